@@ -1,0 +1,99 @@
+#pragma once
+// The ways a test fails. Each macro throws AssertionFailure carrying the
+// failure message and the place of the assertion; the harness catches it on
+// the test's thread, so a failure ends that test only.
+//
+//   QOR_ASSERT(cond)                      "assertion failed: cond"
+//   QOR_ASSERT_MSG(cond, fmt, args...)    the formatted message alone
+//   QOR_ASSERT_EQ_MSG(l, r, fmt, args...) the message and both values, left and right
+//   QOR_REQUIRE_SOME(opt)                 the value of a present optional
+//   QOR_REQUIRE_SOME_MSG(opt, fmt, ...)   the same, with the formatted message on absence
+//   QOR_REQUIRE_OK(expr)                  expr's value, unless it threw std::system_error
+//   QOR_REQUIRE_OK_MSG(expr, fmt, ...)    the same, with "message: error" on failure
+//
+// Message arguments are evaluated only when the assertion fails.
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "harness/debug_form.hpp"
+
+namespace harness {
+
+// Deliberately not a std::exception: code under test that catches
+// std::exception must not swallow a failed assertion.
+class AssertionFailure {
+ public:
+  AssertionFailure(std::string message, std::source_location where)
+      : message_(std::move(message)), where_(where) {}
+
+  [[nodiscard]] const std::string& message() const noexcept { return message_; }
+  [[nodiscard]] const std::source_location& where() const noexcept { return where_; }
+
+ private:
+  std::string message_;
+  std::source_location where_;
+};
+
+inline constexpr std::string_view kAbsentValueMessage = "required value was absent";
+inline constexpr std::string_view kFailedOperationMessage = "required operation failed";
+
+namespace detail {
+
+[[noreturn]] void fail(std::string message, std::source_location where);
+[[noreturn]] void fail_equality(const std::string& message, const std::string& left_debug,
+                                const std::string& right_debug, std::source_location where);
+
+template <class Optional, class Describe>
+decltype(auto) require_some(Optional&& value, std::source_location where, Describe&& describe) {
+  if (!value.has_value()) fail(describe(), where);
+  return *std::forward<Optional>(value);
+}
+
+template <class Operation, class Describe>
+decltype(auto) require_ok(Operation&& operation, std::source_location where, Describe&& describe) {
+  try {
+    return operation();
+  } catch (const std::system_error& error) {
+    fail(fmt::format("{}: {}", describe(), debug_form(error)), where);
+  }
+}
+
+}  // namespace detail
+}  // namespace harness
+
+#define QOR_HERE ::std::source_location::current()
+
+#define QOR_ASSERT(condition) \
+  ((condition) ? void() : ::harness::detail::fail("assertion failed: " #condition, QOR_HERE))
+
+#define QOR_ASSERT_MSG(condition, ...) \
+  ((condition) ? void() : ::harness::detail::fail(::fmt::format(__VA_ARGS__), QOR_HERE))
+
+#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                     \
+  do {                                                                                          \
+    const auto& qor_left_ = (left);                                                             \
+    const auto& qor_right_ = (right);                                                           \
+    if (!(qor_left_ == qor_right_))                                                             \
+      ::harness::detail::fail_equality(::fmt::format(__VA_ARGS__), ::harness::debug_form(qor_left_), \
+                                       ::harness::debug_form(qor_right_), QOR_HERE);            \
+  } while (false)
+
+#define QOR_REQUIRE_SOME(optional) \
+  ::harness::detail::require_some((optional), QOR_HERE, [] { return std::string(::harness::kAbsentValueMessage); })
+
+#define QOR_REQUIRE_SOME_MSG(optional, ...) \
+  ::harness::detail::require_some((optional), QOR_HERE, [&] { return ::fmt::format(__VA_ARGS__); })
+
+#define QOR_REQUIRE_OK(expression)                                                  \
+  ::harness::detail::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
+                                [] { return std::string(::harness::kFailedOperationMessage); })
+
+#define QOR_REQUIRE_OK_MSG(expression, ...)                                         \
+  ::harness::detail::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
+                                [&] { return ::fmt::format(__VA_ARGS__); })
