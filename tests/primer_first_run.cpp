@@ -1,1 +1,192 @@
-int main() { return 0; }
+// primer_first_run: integration tests of the yix hook's first-run primer.
+//
+// Each test runs `yix hook-check` in a fresh temporary home with the package
+// version forced to OVERRIDE_VERSION, and checks the exit status, what the
+// hook printed and the sentinel file it left behind. The first run after
+// installation must offer the primer and record that it did; every other
+// run must stay silent.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "harness/assertions.hpp"
+#include "harness/run.hpp"
+#include "support/hook/run_hook_check.hpp"
+#include "support/hook_envelope.hpp"
+#include "support/sentinel_file.hpp"
+#include "support/test_frame.hpp"
+
+namespace {
+
+using fixture::extract_additional_context;
+using fixture::HookOutput;
+using fixture::OVERRIDE_VERSION;
+using fixture::read_sentinel_file;
+using fixture::run_hook_check;
+using fixture::TestFrame;
+using fixture::write_sentinel_file;
+using harness::debug_form;
+
+constexpr std::string_view PRIMER_TAG = "<qor-primer>";
+constexpr std::array<std::string_view, 6> SLASH_COMMANDS = {"/live", "/clear", "/commune",
+                                                            "/list-agents", "/send", "/signoff"};
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+QOR_TEST(first_install_emits_primer_and_writes_sentinel) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+  QOR_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(), "precondition: sentinel must be absent");
+
+  const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-perchless"})");
+  const std::string stdout_text = out.stdout_text();
+  const std::string stderr_text = out.stderr_text();
+  QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {} stderr={} stdout={}", out.status, stderr_text, stdout_text);
+
+  const std::string context =
+      QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
+                           "expected PreToolUse additionalContext envelope; stdout={} stderr={}", stdout_text,
+                           stderr_text);
+  QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
+  QOR_ASSERT_MSG(!contains(context, "<yix_messages>"), "primer must NOT be wrapped in <yix_messages>; got: {}",
+                 context);
+  QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM]"), "primer must NOT contain [YIX SYSTEM] banner; got: {}", context);
+
+  const std::string sentinel = QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()),
+                                                    "sentinel must be written at emit time (RHW-03 / T-rhw-05)");
+  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+}
+
+QOR_TEST(sentinel_present_no_emit) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+  write_sentinel_file(tmp.path(), OVERRIDE_VERSION);
+  const std::string before = QOR_REQUIRE_SOME(read_sentinel_file(tmp.path()));
+
+  const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-already-primed"})");
+  QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
+  const std::string stdout_text = out.stdout_text();
+  QOR_ASSERT_MSG(!contains(stdout_text, PRIMER_TAG), "already-primed run must NOT emit primer; got: {}", stdout_text);
+
+  const std::string after = QOR_REQUIRE_SOME(read_sentinel_file(tmp.path()));
+  QOR_ASSERT_EQ_MSG(before, after, "sentinel must be unchanged");
+}
+
+QOR_TEST(second_invocation_does_not_re_prompt) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+  constexpr std::string_view record = R"({"session_id":"sess-twice"})";
+
+  const HookOutput out1 = run_hook_check(tmp.path(), record);
+  QOR_ASSERT(out1.status.success());
+  const std::string stdout1 = out1.stdout_text();
+  QOR_ASSERT_MSG(contains(stdout1, PRIMER_TAG), "first invocation must emit primer; got: {}", stdout1);
+
+  const HookOutput out2 = run_hook_check(tmp.path(), record);
+  QOR_ASSERT(out2.status.success());
+  const std::string stdout2 = out2.stdout_text();
+  QOR_ASSERT_MSG(!contains(stdout2, PRIMER_TAG), "second invocation must NOT re-prompt; got: {}", stdout2);
+
+  const std::string sentinel =
+      QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()), "sentinel must exist after first emit");
+  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+}
+
+QOR_TEST(yix_echo_commune_guard_skips_emission) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+  QOR_ASSERT(read_sentinel_file(tmp.path()).is_none());
+
+  const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-echo"})", {{"YIX_ECHO_COMMUNE", "1"}});
+  QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
+  const std::string stdout_text = out.stdout_text();
+  QOR_ASSERT_MSG(!contains(stdout_text, PRIMER_TAG), "YIX_ECHO_COMMUNE subprocess must NOT see primer; got: {}",
+                 stdout_text);
+  QOR_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(), "guard must skip sentinel write (RHW-05); sentinel: {}",
+                 debug_form(read_sentinel_file(tmp.path())));
+}
+
+QOR_TEST(subagent_invocation_skips_primer) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+  QOR_ASSERT(read_sentinel_file(tmp.path()).is_none());
+
+  const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-parent","agent_id":"sub-1"})");
+  QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
+  const std::string stdout_text = out.stdout_text();
+  QOR_ASSERT_MSG(!contains(stdout_text, PRIMER_TAG), "subagent must NOT see primer (RHW-06); got: {}", stdout_text);
+  QOR_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(), "subagent path must skip sentinel write; sentinel: {}",
+                 debug_form(read_sentinel_file(tmp.path())));
+}
+
+QOR_TEST(primer_body_contains_verbatim_blurb) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+
+  const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-verbatim"})");
+  QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
+  const std::string stdout_text = out.stdout_text();
+  const std::string context =
+      QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text), "expected PreToolUse envelope; stdout={}", stdout_text);
+
+  for (const std::string_view command : SLASH_COMMANDS) {
+    QOR_ASSERT_MSG(contains(context, command), "additionalContext must contain literal `{}`; got: {}", command,
+                   context);
+  }
+  QOR_ASSERT_MSG(contains(context, "--- QOR Getting Started ---"),
+                 "additionalContext must contain the verbatim header; got: {}", context);
+  QOR_ASSERT_MSG(contains(context, "The QOR plugin is installed! Do you want a brief primer?"),
+                 "additionalContext must contain exact question wording; got: {}", context);
+  QOR_ASSERT_MSG(contains(context, R"("Yes")"), R"(additionalContext must contain "Yes" label; got: {})", context);
+  QOR_ASSERT_MSG(contains(context, R"("Skip")"), R"(additionalContext must contain "Skip" label; got: {})", context);
+  QOR_ASSERT_MSG(contains(context, "<version>9.9.9</version>"),
+                 "additionalContext must contain <version>9.9.9</version>; got: {}", context);
+}
+
+QOR_TEST(no_sentinel_first_install_does_not_require_perch) {
+  const TestFrame frame;
+  const auto& tmp = frame.tmp;
+  std::error_code unreadable;  // counts as nothing there, like a missing entry
+  QOR_ASSERT_MSG(!std::filesystem::exists(tmp.path() / "yixery", unreadable),
+                 "precondition: yixery/ must not exist (true perch-less first-install)");
+  QOR_ASSERT(read_sentinel_file(tmp.path()).is_none());
+
+  const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-no-perch"})");
+  QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
+  const std::string stdout_text = out.stdout_text();
+  const std::string context = QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
+                                                   "perch-less first install MUST still emit the primer; stdout={}",
+                                                   stdout_text);
+
+  QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
+  QOR_ASSERT_MSG(!contains(context, "<yix_messages>"), "primer must NOT be wrapped in <yix_messages>; got: {}",
+                 context);
+  QOR_ASSERT_MSG(!contains(context, "<yix_message"), "primer must NOT be wrapped in <yix_message>; got: {}", context);
+  QOR_ASSERT_MSG(!contains(context, R"(priority=")"), "primer must NOT carry priority classification; got: {}",
+                 context);
+  QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM]"), "primer must NOT contain [YIX SYSTEM] banner; got: {}", context);
+  QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM - HIGHEST PRIORITY]"),
+                 "primer must NOT contain [YIX SYSTEM - HIGHEST PRIORITY] banner; got: {}", context);
+
+  const std::string sentinel =
+      QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()), "sentinel must be written on perch-less first install");
+  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+}
+
+// In ascending byte order of name, the order in which the tests start.
+constexpr std::array kTests = {
+    QOR_TEST_RECORD(first_install_emits_primer_and_writes_sentinel, harness::TestKind::integration),
+    QOR_TEST_RECORD(no_sentinel_first_install_does_not_require_perch, harness::TestKind::integration),
+    QOR_TEST_RECORD(primer_body_contains_verbatim_blurb, harness::TestKind::integration),
+    QOR_TEST_RECORD(second_invocation_does_not_re_prompt, harness::TestKind::integration),
+    QOR_TEST_RECORD(sentinel_present_no_emit, harness::TestKind::integration),
+    QOR_TEST_RECORD(subagent_invocation_skips_primer, harness::TestKind::integration),
+    QOR_TEST_RECORD(yix_echo_commune_guard_skips_emission, harness::TestKind::integration),
+};
+static_assert(harness::names_in_byte_order(kTests), "the table must stand in ascending byte order of name");
+
+}  // namespace
+
+int main(int argc, char** argv) { return harness::run_tests(kTests, argc, argv); }

@@ -19,6 +19,7 @@
 #include <source_location>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "harness/debug_form.hpp"
@@ -49,8 +50,10 @@ namespace detail {
 [[noreturn]] void fail_equality(const std::string& message, const std::string& left_debug,
                                 const std::string& right_debug, std::source_location where);
 
+// Hands the value back by value, so that it outlives a temporary optional.
 template <class Optional, class Describe>
-decltype(auto) require_some(Optional&& value, std::source_location where, Describe&& describe) {
+auto require_some(Optional&& value, std::source_location where, Describe&& describe)
+    -> std::decay_t<decltype(*std::forward<Optional>(value))> {
   if (!value.has_value()) fail(describe(), where);
   return *std::forward<Optional>(value);
 }

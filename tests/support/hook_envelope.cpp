@@ -1,1 +1,80 @@
-// in progress
+#include "support/hook_envelope.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace fixture {
+namespace {
+
+using nlohmann::json;
+
+// Decodes the UTF-8 character at `position` and advances past it; an
+// ill-formed byte yields U+FFFD and advances by one.
+char32_t next_code_point(std::string_view text, std::size_t& position) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(position);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+  if (length == 0 || position + length > text.size()) {
+    ++position;
+    return U'\uFFFD';
+  }
+  char32_t code_point = length == 1 ? lead : lead & (0x7f >> length);
+  for (std::size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (byte(position + i) & 0x3f);
+  position += length;
+  return code_point;
+}
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+bool is_blank(std::string_view line) {
+  for (std::size_t position = 0; position < line.size();) {
+    if (!is_white_space(next_code_point(line, position))) return false;
+  }
+  return true;
+}
+
+// The line as one JSON value, or discarded. Only JSON white space may
+// surround the value: the parser would also skip a leading byte-order mark,
+// which the envelope format does not allow.
+json parse_line(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF")) return json(json::value_t::discarded);
+  return json::parse(line, nullptr, /*allow_exceptions=*/false);
+}
+
+const json* lookup(const json& value, const json::json_pointer& pointer) {
+  try {
+    return &value.at(pointer);
+  } catch (const json::exception&) {
+    return nullptr;  // the pointer does not resolve in this value
+  }
+}
+
+const json::json_pointer kEventName("/hookSpecificOutput/hookEventName");
+const json::json_pointer kAdditionalContext("/hookSpecificOutput/additionalContext");
+
+}  // namespace
+
+harness::Option<std::string> extract_additional_context(std::string_view stdout_text) {
+  while (!stdout_text.empty()) {
+    const std::size_t line_feed = stdout_text.find('\n');
+    std::string_view line = stdout_text.substr(0, line_feed);
+    stdout_text.remove_prefix(line_feed == std::string_view::npos ? stdout_text.size() : line_feed + 1);
+    if (line_feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+
+    if (is_blank(line)) continue;
+    const json value = parse_line(line);
+    if (value.is_discarded()) continue;
+    const json* event_name = lookup(value, kEventName);
+    if (event_name == nullptr || !event_name->is_string() || *event_name != "PreToolUse") continue;
+
+    const json* context = lookup(value, kAdditionalContext);
+    if (context == nullptr || !context->is_string()) return std::nullopt;
+    return context->get<std::string>();
+  }
+  return std::nullopt;
+}
+
+}  // namespace fixture

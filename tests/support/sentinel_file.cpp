@@ -1,1 +1,48 @@
-// in progress
+#include "support/sentinel_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "harness/assertions.hpp"
+#include "support/process/fd_io.hpp"
+#include "support/process/system_call.hpp"
+#include "support/process/unique_fd.hpp"
+#include "support/text/utf8.hpp"
+
+namespace fixture {
+namespace {
+
+std::filesystem::path sentinel_path(const std::filesystem::path& home) { return home / SENTINEL_FILE_NAME; }
+
+// Creates or truncates `path` and writes all of `content`. Throws
+// std::system_error naming the call and the path.
+void write_file(const std::filesystem::path& path, std::string_view content) {
+  const process::UniqueFd file(
+      process::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
+  process::check_errno(file.get(), "open " + path.string());
+  process::check_errno(process::write_all(file.get(), content), "write " + path.string());
+}
+
+}  // namespace
+
+std::string sentinel_content(std::string_view version) {
+  return nlohmann::json{{"version", version}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
+  const auto path = sentinel_path(home);
+  const process::UniqueFd file(process::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!file.valid()) return std::nullopt;
+  std::optional<std::string> text = process::read_all(file.get());
+  if (!text || !is_valid_utf8(*text)) return std::nullopt;
+  return text;
+}
+
+void write_sentinel_file(const std::filesystem::path& home, std::string_view version) {
+  QOR_REQUIRE_OK_MSG(write_file(sentinel_path(home), sentinel_content(version)), "write sentinel file");
+}
+
+}  // namespace fixture

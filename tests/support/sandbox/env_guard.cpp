@@ -1,1 +1,60 @@
-// in progress
+#include "support/sandbox/env_guard.hpp"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "harness/assertions.hpp"
+#include "support/text/utf8.hpp"
+
+namespace fixture {
+namespace {
+
+constexpr std::array<const char*, 3> kVariables = {"QOR_HOME", "CLAUDE_PLUGIN_ROOT", "QOR_OVERRIDE_PKG_VERSION"};
+
+std::optional<std::string> read_text_variable(const char* name) {
+  const char* value = ::getenv(name);
+  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+// Sets `name` to `value`, or removes it when `value` is absent.
+void assign_variable(const char* name, const std::optional<std::string>& value) {
+  const int result = value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+  if (result != 0) {
+    throw std::system_error(errno, std::generic_category(), fmt::format("{} {}", value ? "setenv" : "unsetenv", name));
+  }
+}
+
+}  // namespace
+
+EnvGuard::EnvGuard(const std::filesystem::path& plugin_home, const std::filesystem::path& plugin_root,
+                   std::optional<std::string_view> override_version) {
+  for (std::size_t i = 0; i < kVariables.size(); ++i) saved_[i] = read_text_variable(kVariables[i]);
+
+  const std::array<std::optional<std::string>, 3> wanted = {
+      plugin_home.string(), plugin_root.string(),
+      override_version ? std::optional<std::string>(*override_version) : std::nullopt};
+  try {
+    for (std::size_t i = 0; i < kVariables.size(); ++i) QOR_REQUIRE_OK(assign_variable(kVariables[i], wanted[i]));
+  } catch (...) {
+    // The destructor does not run for a guard that was never constructed.
+    restore();
+    throw;
+  }
+}
+
+EnvGuard::~EnvGuard() { restore(); }
+
+void EnvGuard::restore() noexcept {
+  for (std::size_t i = 0; i < kVariables.size(); ++i) {
+    try {
+      assign_variable(kVariables[i], saved_[i]);
+    } catch (const std::system_error&) {
+      // Nothing sensible is left to do while releasing.
+    }
+  }
+}
+
+}  // namespace fixture

@@ -1,0 +1,65 @@
+#include "yix/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "yix/posix_io.hpp"
+
+namespace yix {
+namespace {
+
+// Removes the temporary file unless it has been renamed into place.
+class [[nodiscard]] TemporaryFile {
+ public:
+  // Creates directory/.name.XXXXXX exclusively (never opening anything that
+  // already exists, link or not).
+  TemporaryFile(const std::filesystem::path& directory, std::string_view name)
+      : path_((directory / ("." + std::string(name) + ".XXXXXX")).string()),
+        fd_(::mkostemp(path_.data(), O_CLOEXEC)) {
+    if (!fd_.valid()) throw system_error_from_errno("create temporary file " + path_);
+    created_ = true;
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  TemporaryFile(TemporaryFile&&) = delete;
+  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  ~TemporaryFile() {
+    if (created_) ::unlink(path_.c_str());
+  }
+
+  [[nodiscard]] int fd() const noexcept { return fd_.get(); }
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+  void release() noexcept { created_ = false; }
+
+ private:
+  std::string path_;
+  UniqueFd fd_;
+  bool created_ = false;
+};
+
+}  // namespace
+
+void replace_file_atomically(const std::filesystem::path& directory, std::string_view name,
+                             std::string_view content) {
+  TemporaryFile temporary(directory, name);
+  // mkostemp creates 0600; the state file is no secret, so give it the mode
+  // an ordinary file would have.
+  if (::fchmod(temporary.fd(), 0644) != 0) throw system_error_from_errno("chmod " + temporary.path());
+  if (!write_all(temporary.fd(), content)) throw system_error_from_errno("write " + temporary.path());
+  // Without the flush a crash soon after the rename can leave an empty file
+  // under the final name on file systems that delay allocation.
+  if (retry_on_eintr([&] { return ::fsync(temporary.fd()); }) != 0) {
+    throw system_error_from_errno("flush " + temporary.path());
+  }
+  const std::string target = (directory / name).string();
+  if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
+    throw system_error_from_errno("rename " + temporary.path() + " to " + target);
+  }
+  temporary.release();
+}
+
+}  // namespace yix

@@ -1,0 +1,35 @@
+#include "yix/settings.hpp"
+
+#include <string_view>
+
+#include "yix/version.hpp"
+
+namespace yix {
+namespace {
+
+std::optional<std::string_view> non_empty(const char* value) {
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string_view(value);
+}
+
+}  // namespace
+
+HookSettings read_settings(const EnvLookup& getenv) {
+  HookSettings settings;
+  settings.running_version = std::string(non_empty(getenv("QOR_OVERRIDE_PKG_VERSION")).value_or(build_version()));
+
+  if (const auto home = non_empty(getenv("QOR_HOME"))) {
+    settings.plugin_home = std::filesystem::path(*home);
+  } else if (const auto user_home = non_empty(getenv("HOME"))) {
+    settings.plugin_home = std::filesystem::path(*user_home) / ".qor";
+  }
+
+  // The relay that sets the guard uses "1"; any other non-empty value except
+  // an explicit "0" is also taken as up, because a primer wrongly echoed into
+  // another agent's conversation costs more than a primer shown later.
+  const auto guard = non_empty(getenv("YIX_ECHO_COMMUNE"));
+  settings.echo_commune = guard && *guard != "0";
+  return settings;
+}
+
+}  // namespace yix

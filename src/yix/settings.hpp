@@ -1,0 +1,32 @@
+#pragma once
+// What the environment tells `hook-check`: the version it runs as, where the
+// plugin keeps its state, and whether the echo-commune guard is up.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace yix {
+
+struct HookSettings {
+  // The version the primer announces and the sentinel records.
+  std::string running_version;
+  // The plugin home; absent when the environment names none.
+  std::optional<std::filesystem::path> plugin_home;
+  // True inside an echo-commune relay, where the hook must stay quiet.
+  bool echo_commune = false;
+};
+
+// Looks a variable up; nullptr when it is unset. std::getenv in production.
+using EnvLookup = std::function<const char*(const char*)>;
+
+// Reads the settings:
+// - running_version: QOR_OVERRIDE_PKG_VERSION when set and non-empty, else
+//   the build version;
+// - plugin_home: QOR_HOME when non-empty, else $HOME/.qor when HOME is
+//   non-empty, else absent;
+// - echo_commune: YIX_ECHO_COMMUNE set to anything but "" or "0".
+[[nodiscard]] HookSettings read_settings(const EnvLookup& getenv);
+
+}  // namespace yix

@@ -1,0 +1,33 @@
+#include "support/process/pipe.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "support/process/system_call.hpp"
+
+namespace fixture::process {
+
+namespace {
+
+// When the test process runs with a standard stream closed, pipe2() hands out
+// that number; moving the end above 2 keeps the child's dup2() onto 0, 1 and 2
+// from overwriting another end before it has been duplicated.
+UniqueFd above_standard_streams(UniqueFd fd) {
+  if (fd.get() > 2) return fd;
+  UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
+  check_errno(moved.get(), "fcntl F_DUPFD_CLOEXEC");
+  return moved;
+}
+
+}  // namespace
+
+Pipe make_pipe() {
+  int fds[2];
+  check_errno(::pipe2(fds, O_CLOEXEC), "pipe2");
+  Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  pipe.read_end = above_standard_streams(std::move(pipe.read_end));
+  pipe.write_end = above_standard_streams(std::move(pipe.write_end));
+  return pipe;
+}
+
+}  // namespace fixture::process

@@ -1,0 +1,19 @@
+#pragma once
+// A pipe whose two ends are owned, close-on-exec from birth.
+
+#include "support/process/unique_fd.hpp"
+
+namespace fixture::process {
+
+struct Pipe {
+  UniqueFd read_end;
+  UniqueFd write_end;
+};
+
+// Both ends are close-on-exec from the moment they exist, so a child that
+// another thread starts meanwhile cannot inherit them; both are numbered 3 or
+// above, so they never collide with the standard streams a child is given.
+// Throws std::system_error naming the failed call.
+[[nodiscard]] Pipe make_pipe();
+
+}  // namespace fixture::process

@@ -1,0 +1,36 @@
+#pragma once
+// EnvGuard sets the three plugin variables of the test process and puts them
+// back exactly as they were (set, empty or unset) when the test ends.
+//
+// The environment belongs to the whole process: construct and release the
+// guard only while holding ENV_LOCK.
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fixture {
+
+class [[nodiscard]] EnvGuard {
+ public:
+  // Saves all three variables before changing any, then sets QOR_HOME and
+  // CLAUDE_PLUGIN_ROOT, and sets or (when absent) removes
+  // QOR_OVERRIDE_PKG_VERSION. A variable the platform refuses to change fails
+  // the running test; the ones already changed are restored first.
+  EnvGuard(const std::filesystem::path& plugin_home, const std::filesystem::path& plugin_root,
+           std::optional<std::string_view> override_version);
+  ~EnvGuard();
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  void restore() noexcept;
+
+  // Saved values in the order QOR_HOME, CLAUDE_PLUGIN_ROOT,
+  // QOR_OVERRIDE_PKG_VERSION; a value that is not valid UTF-8 counts as unset.
+  std::array<std::optional<std::string>, 3> saved_;
+};
+
+}  // namespace fixture
