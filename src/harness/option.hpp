@@ -2,19 +2,39 @@
 // An optional value that reads like the conditions tests assert on:
 // `read_sentinel_file(home).is_none()`.
 
+#include <concepts>
 #include <optional>
 #include <utility>
 
 namespace harness {
 
 template <class T>
-class Option : public std::optional<T> {
+class Option {
  public:
-  using std::optional<T>::optional;
-  Option(std::optional<T> value) : std::optional<T>(std::move(value)) {}
+  Option() = default;
+  Option(std::nullopt_t) noexcept {}
+  // Anything a std::optional<T> can be made from: a T, a std::optional<T>, ...
+  template <class U>
+    requires std::constructible_from<std::optional<T>, U&&>
+  Option(U&& value) : value_(std::forward<U>(value)) {}
 
-  [[nodiscard]] bool is_some() const noexcept { return this->has_value(); }
-  [[nodiscard]] bool is_none() const noexcept { return !this->has_value(); }
+  [[nodiscard]] bool is_some() const noexcept { return value_.has_value(); }
+  [[nodiscard]] bool is_none() const noexcept { return !value_.has_value(); }
+  [[nodiscard]] bool has_value() const noexcept { return value_.has_value(); }
+  explicit operator bool() const noexcept { return value_.has_value(); }
+
+  [[nodiscard]] const T& operator*() const& { return *value_; }
+  [[nodiscard]] T& operator*() & { return *value_; }
+  [[nodiscard]] T&& operator*() && { return *std::move(value_); }
+  [[nodiscard]] const T* operator->() const { return &*value_; }
+
+  [[nodiscard]] const std::optional<T>& as_optional() const& noexcept { return value_; }
+  operator const std::optional<T>&() const& noexcept { return value_; }
+
+  friend bool operator==(const Option&, const Option&) = default;
+
+ private:
+  std::optional<T> value_;
 };
 
 }  // namespace harness

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "harness/assertions.hpp"
-#include "support/process/fd_io.hpp"
 #include "support/process/system_call.hpp"
 #include "support/process/unique_fd.hpp"
 #include "support/text/utf8.hpp"
@@ -17,13 +16,31 @@ namespace {
 
 std::filesystem::path sentinel_path(const std::filesystem::path& home) { return home / SENTINEL_FILE_NAME; }
 
-// Creates or truncates `path` and writes all of `content`. Throws
-// std::system_error naming the call and the path.
+// Creates or truncates `path` and writes all of `content`, resuming after
+// interruptions. Throws std::system_error naming the call and the path.
 void write_file(const std::filesystem::path& path, std::string_view content) {
   const process::UniqueFd file(
       process::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
   process::check_errno(file.get(), "open " + path.string());
-  process::check_errno(process::write_all(file.get(), content), "write " + path.string());
+  while (!content.empty()) {
+    const ssize_t written = process::retry_on_eintr([&] { return ::write(file.get(), content.data(), content.size()); });
+    process::check_errno(written, "write " + path.string());
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// The whole content of `path`, or nothing when it cannot be opened or read.
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  const process::UniqueFd file(process::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  if (!file.valid()) return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = process::retry_on_eintr([&] { return ::read(file.get(), buffer, sizeof buffer); });
+    if (got < 0) return std::nullopt;
+    if (got == 0) return content;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
 }
 
 }  // namespace
@@ -33,10 +50,7 @@ std::string sentinel_content(std::string_view version) {
 }
 
 harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
-  const auto path = sentinel_path(home);
-  const process::UniqueFd file(process::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
-  if (!file.valid()) return std::nullopt;
-  std::optional<std::string> text = process::read_all(file.get());
+  std::optional<std::string> text = read_file(sentinel_path(home));
   if (!text || !is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
