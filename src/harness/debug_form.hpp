@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
+
+#include <fmt/format.h>
 
 namespace harness {
 
@@ -17,6 +20,14 @@ inline std::string debug_form(const std::string& text) { return debug_form(std::
 inline std::string debug_form(const char* text) { return debug_form(std::string_view(text)); }
 // None, or Some("text").
 std::string debug_form(const std::optional<std::string>& text);
+// Numbers and booleans as written in source: 42, -1.5, true. Characters are
+// left out, since they would print as text without quotes.
+template <class T>
+  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, signed char> &&
+           !std::is_same_v<T, unsigned char>)
+std::string debug_form(T value) {
+  return fmt::to_string(value);
+}
 // what() then " (os error N)".
 std::string debug_form(const std::system_error& error);
 

@@ -71,6 +71,12 @@ consteval SourceSpan name_span(std::size_t prefix_length, std::size_t name_lengt
       ::harness::detail::name_span(sizeof("QOR_TEST(") - 1, sizeof(#name) - 1);               \
   void name()
 
-// A table record for a test defined with QOR_TEST.
-#define QOR_TEST_RECORD(name, test_kind) \
-  ::harness::TestRecord { .name = #name, .source = name##_source, .kind = (test_kind), .body = &name }
+// A table record for a test defined with QOR_TEST. The parameter is not
+// called `name`, which would replace the designator `.name`; every field is
+// given, since GCC warns about designated initializers that leave one out.
+#define QOR_TEST_RECORD(test_name, test_kind)                                                              \
+  ::harness::TestRecord {                                                                                  \
+    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source,   \
+    .expected_failure = {}, .compile_fail = false, .build_only = false, .kind = (test_kind),               \
+    .body = &test_name                                                                                     \
+  }

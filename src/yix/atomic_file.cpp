@@ -50,11 +50,10 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
   // an ordinary file would have.
   if (::fchmod(temporary.fd(), 0644) != 0) throw system_error_from_errno("chmod " + temporary.path());
   if (!write_all(temporary.fd(), content)) throw system_error_from_errno("write " + temporary.path());
-  // Without the flush a crash soon after the rename can leave an empty file
-  // under the final name on file systems that delay allocation.
-  if (retry_on_eintr([&] { return ::fsync(temporary.fd()); }) != 0) {
-    throw system_error_from_errno("flush " + temporary.path());
-  }
+  // No fsync before the rename: it would cost the agent milliseconds on the
+  // emitting run, and the worst a power cut can do without it is leave an
+  // empty file under the final name, which reads as "no record" and shows
+  // the primer once more. A crashing process cannot leave half a file.
   const std::string target = (directory / name).string();
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
     throw system_error_from_errno("rename " + temporary.path() + " to " + target);

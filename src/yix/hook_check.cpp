@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <system_error>
 
 #include "yix/envelope.hpp"
 #include "yix/hook_record.hpp"

@@ -20,7 +20,8 @@ constexpr int exit_usage = 2;
 
 int run_hook_check() {
   const yix::RecordInput input = yix::read_record_input(STDIN_FILENO);
-  const yix::HookReply reply = yix::hook_check(input, yix::read_settings(&std::getenv));
+  const yix::HookSettings settings = yix::read_settings([](const char* name) { return std::getenv(name); });
+  const yix::HookReply reply = yix::hook_check(input, settings);
   if (!reply.out.empty()) {
     // A host that stops reading must not turn the hook into a failure by
     // SIGPIPE; the write error is dropped like any other output error.
@@ -41,7 +42,6 @@ int main(int argc, char** argv) {
       "hook-check",
       "Answer the agent host before a tool use: read the hook record on standard input and, "
       "on the first run of this version, offer the getting-started primer.");
-  app.require_subcommand(1);
 
   try {
     app.parse(argc, argv);
@@ -54,5 +54,6 @@ int main(int argc, char** argv) {
     return exit_usage;
   }
   if (*hook_check) return run_hook_check();
-  return exit_usage;  // unreachable: one subcommand is required
+  std::cerr << "yix: a subcommand is required\n\n" << app.help();
+  return exit_usage;
 }

@@ -42,6 +42,9 @@ struct GalleryCase {
   std::map<std::string, Expected> failures;  // by test name; every other test passes
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const GalleryCase& test_case, std::ostream* out) { *out << test_case.hook; }
+
 // The message is the last thing in a failed test's output.
 bool output_ends_with_message(std::string output, const Expected& expected) {
   while (output.ends_with('\n')) output.pop_back();

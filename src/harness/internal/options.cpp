@@ -46,6 +46,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   bool quiet = false;
   bool ignored_only = false;
   bool include_ignored = false;
+  std::string seed_text;
 
   CLI::App app("Runs the tests of this program and reports their outcomes.", program_name(argc, argv));
   app.add_option("FILTER", options.filters, "Run only tests whose names contain one of these");
@@ -67,7 +68,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   auto* ignored = app.add_flag("--ignored", ignored_only, "Run only the ignored tests");
   app.add_flag("--include-ignored", include_ignored, "Run the ignored tests as well")->excludes(ignored);
   app.add_flag("--shuffle", options.shuffle, "Start the tests in a random order");
-  app.add_option("--shuffle-seed", options.shuffle_seed, "Shuffle with this seed")->type_name("N");
+  app.add_option("--shuffle-seed", seed_text, "Shuffle with this seed")->type_name("N");
   app.add_flag("--report-time", options.report_time, "Show each test's duration");
 
   try {
@@ -79,12 +80,22 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     return CommandLineError{fmt::format("error: {}\nRun with --help for usage.", error.what())};
   }
 
-  if (!threads_text.empty() || app.count("--test-threads") > 0) {
+  if (app.count("--test-threads") > 0) {
     options.test_threads = parse_positive_count(threads_text);
     if (!options.test_threads) {
       return CommandLineError{
           fmt::format("error: --test-threads must be a positive integer, got {}", debug_form(threads_text))};
     }
+  }
+  if (app.count("--shuffle-seed") > 0) {
+    std::uint64_t seed = 0;
+    const char* const end = seed_text.data() + seed_text.size();
+    const auto [stop, error] = std::from_chars(seed_text.data(), end, seed);
+    if (seed_text.empty() || error != std::errc() || stop != end) {
+      return CommandLineError{
+          fmt::format("error: --shuffle-seed must be an unsigned integer, got {}", debug_form(seed_text))};
+    }
+    options.shuffle_seed = seed;
   }
   // As in libtest, an explicit --format wins over -q.
   if (!format_text.empty()) {

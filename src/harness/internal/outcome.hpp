@@ -1,0 +1,46 @@
+#pragma once
+// What running one test produced, as the runner hands it to the reporters.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "harness/test_record.hpp"
+
+namespace harness::internal {
+
+enum class TestStatus { passed, failed, ignored };
+
+struct SourcePlace {
+  std::string_view file;  // static storage: a source_location's or the table's
+  std::uint_least32_t line = 0;
+  std::uint_least32_t column = 0;
+};
+
+struct Failure {
+  std::string message;
+  std::optional<SourcePlace> where;  // absent for an exception thrown from anywhere
+};
+
+using Seconds = std::chrono::duration<double>;
+
+struct TestOutcome {
+  const TestRecord* record = nullptr;
+  TestStatus status = TestStatus::passed;
+  std::optional<std::string_view> ignore_reason;  // only for TestStatus::ignored
+  std::optional<Failure> failure;                 // only for TestStatus::failed
+  std::string captured;                           // what the test printed through test_output()
+  Seconds exec_time{};
+};
+
+// "test 'NAME' failed at FILE:LINE:COLUMN:\nMESSAGE\n", the lines a report
+// shows after a failed test's own output.
+[[nodiscard]] std::string describe_failure(std::string_view test_name, const Failure& failure);
+
+// A failed test's captured output followed by its failure; the captured
+// output alone for any other test.
+[[nodiscard]] std::string full_output(const TestOutcome& outcome);
+
+}  // namespace harness::internal

@@ -1,0 +1,16 @@
+#pragma once
+// The report formats, one file each; make_reporter picks one.
+
+#include <memory>
+#include <ostream>
+
+#include "harness/internal/reporters/reporter.hpp"
+
+namespace harness::internal {
+
+[[nodiscard]] std::unique_ptr<Reporter> make_pretty_reporter(const ReportSettings& settings, std::ostream& out);
+[[nodiscard]] std::unique_ptr<Reporter> make_terse_reporter(const ReportSettings& settings, std::ostream& out);
+[[nodiscard]] std::unique_ptr<Reporter> make_json_reporter(const ReportSettings& settings, std::ostream& out);
+[[nodiscard]] std::unique_ptr<Reporter> make_junit_reporter(const ReportSettings& settings, std::ostream& out);
+
+}  // namespace harness::internal

@@ -1,0 +1,27 @@
+#pragma once
+// Running one test body on the calling thread and judging its outcome.
+
+#include <optional>
+
+#include "harness/internal/capture.hpp"
+#include "harness/internal/outcome.hpp"
+#include "harness/internal/output_sink.hpp"
+#include "harness/internal/selection.hpp"
+#include "harness/test_record.hpp"
+
+namespace harness::internal {
+
+// Runs `record`'s body with test_output() captured (or passed through to
+// `sink`) and returns its outcome. Whatever the body throws ends the test
+// only: an AssertionFailure with its message and place, a std::exception
+// with its type and what(), anything else as "unknown exception". An
+// expected failure turns these round as libtest's should_panic does.
+[[nodiscard]] TestOutcome execute_test(const TestRecord& record, CaptureMode mode, OutputSink& sink);
+
+// The outcome of a selected test that is not run, or none when it is to run:
+// ignored tests, and records that only have to build (build_only,
+// compile_fail: the build has judged them, so there is nothing left to run
+// and they are reported ignored with that reason, even with --ignored).
+[[nodiscard]] std::optional<TestOutcome> outcome_without_running(const SelectedTest& test);
+
+}  // namespace harness::internal

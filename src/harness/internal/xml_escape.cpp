@@ -1,0 +1,58 @@
+#include "harness/internal/xml_escape.hpp"
+
+#include <fmt/format.h>
+
+#include "harness/internal/utf8.hpp"
+
+namespace harness::internal {
+namespace {
+
+enum class XmlContext { text, attribute };
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+void append_escaped_ascii(std::string& out, char c, XmlContext context) {
+  switch (c) {
+    case '&': out += "&amp;"; return;
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '"': out += "&quot;"; return;
+    case '\'': out += "&apos;"; return;
+    case '\r': out += "&#13;"; return;
+    case '\n': out += context == XmlContext::attribute ? "&#10;" : "\n"; return;
+    case '\t': out += context == XmlContext::attribute ? "&#9;" : "\t"; return;
+    default: break;
+  }
+  if (static_cast<unsigned char>(c) < 0x20) {
+    out += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+  } else {
+    out += c;
+  }
+}
+
+std::string escape(std::string_view text, XmlContext context) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t position = 0; position < text.size();) {
+    const DecodedCharacter character = decode_utf8(text, position);
+    if (!character.valid) {
+      out += kReplacementCharacter;
+    } else if (character.length == 1) {
+      append_escaped_ascii(out, text[position], context);
+    } else if (character.code_point == 0xFFFE || character.code_point == 0xFFFF) {
+      out += fmt::format("\\u{{{:X}}}", static_cast<std::uint32_t>(character.code_point));
+    } else {
+      out += text.substr(position, character.length);
+    }
+    position += character.length;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string escape_xml_text(std::string_view text) { return escape(text, XmlContext::text); }
+
+std::string escape_xml_attribute(std::string_view text) { return escape(text, XmlContext::attribute); }
+
+}  // namespace harness::internal

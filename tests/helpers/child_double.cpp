@@ -1,0 +1,125 @@
+// A stand-in for a binary under test, started by the process-runner tests in
+// its place. What it does is read from the variable CHILD_DOUBLE_ACTIONS, a
+// list of actions separated by spaces and carried out in order, since the
+// runner under test fixes the arguments it is started with:
+//
+//   argv            writes each argument, each followed by a NUL byte
+//   env             writes each environment entry, each followed by a NUL byte
+//   echo            copies standard input to standard output until its end
+//   flood=N         writes N MiB to standard output, then N MiB to standard error
+//   exit=N          exits with code N
+//   signal=N        ends itself with signal N
+//   disposition=N   writes "N:default", "N:ignored" or "N:caught" and a newline
+//   blocked         writes the numbers of the blocked signals, or "none", and a newline
+//   fds             writes the numbers of its open descriptors and a newline
+//
+// Output goes to standard output. Without an exit action it exits 0.
+
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageError = 64;
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) std::_Exit(kUsageError + 1);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void write_entries(char* const* entries) {
+  for (; *entries != nullptr; ++entries) write_all(1, std::string_view(*entries, std::strlen(*entries) + 1));
+}
+
+void echo() {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(0, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    write_all(1, std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+}
+
+void flood(int mebibytes) {
+  const std::string chunk(1 << 20, 'x');
+  for (const int fd : {1, 2}) {
+    for (int i = 0; i < mebibytes; ++i) write_all(fd, chunk);
+  }
+}
+
+void disposition(int number) {
+  struct sigaction action {};
+  ::sigaction(number, nullptr, &action);
+  const char* kind = action.sa_handler == SIG_DFL ? "default" : action.sa_handler == SIG_IGN ? "ignored" : "caught";
+  write_all(1, std::to_string(number) + ":" + kind + "\n");
+}
+
+void blocked() {
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+  std::string numbers;
+  for (int number = 1; number < NSIG; ++number) {
+    if (::sigismember(&mask, number) == 1) numbers += (numbers.empty() ? "" : " ") + std::to_string(number);
+  }
+  write_all(1, (numbers.empty() ? "none" : numbers) + "\n");
+}
+
+void open_descriptors() {
+  DIR* directory = ::opendir("/proc/self/fd");
+  if (directory == nullptr) std::_Exit(kUsageError + 2);
+  std::vector<int> numbers;
+  while (const dirent* entry = ::readdir(directory)) {
+    if (entry->d_name[0] == '.') continue;
+    const int number = std::atoi(entry->d_name);
+    if (number != ::dirfd(directory)) numbers.push_back(number);
+  }
+  ::closedir(directory);
+  std::string line;
+  for (const int number : numbers) line += (line.empty() ? "" : " ") + std::to_string(number);
+  write_all(1, line + "\n");
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  const char* actions = std::getenv("CHILD_DOUBLE_ACTIONS");
+  std::string_view rest = actions != nullptr ? actions : "";
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    const std::string action(rest.substr(0, space));
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+
+    const std::size_t equals = action.find('=');
+    const std::string verb = action.substr(0, equals);
+    const int number = equals == std::string::npos ? 0 : std::atoi(action.c_str() + equals + 1);
+    if (verb == "argv") write_entries(argv);
+    else if (verb == "env") write_entries(environ);
+    else if (verb == "echo") echo();
+    else if (verb == "flood") flood(number);
+    else if (verb == "exit") return number;
+    else if (verb == "signal") {
+      ::signal(number, SIG_DFL);
+      ::raise(number);
+    } else if (verb == "disposition") disposition(number);
+    else if (verb == "blocked") blocked();
+    else if (verb == "fds") open_descriptors();
+    else if (!verb.empty()) {
+      write_all(2, "child_double: unknown action " + action + "\n");
+      return kUsageError;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,93 @@
+#include "support/hook/binary_lookup.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "harness/assertions.hpp"
+#include "support/process/system_call.hpp"
+
+namespace fixture {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view kExecutableSuffix = ".exe";
+#else
+constexpr std::string_view kExecutableSuffix = "";
+#endif
+
+std::string path_variable(std::string_view name) { return std::string(kBinaryPathPrefix).append(name); }
+
+}  // namespace
+
+std::filesystem::path program_directory_of(const std::filesystem::path& program) {
+  std::filesystem::path directory = program.parent_path();
+  // Test programs built as dependencies sit one level below the binaries.
+  if (directory.filename() == "deps") directory = directory.parent_path();
+  return directory;
+}
+
+std::optional<std::filesystem::path> running_program_directory() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  return program_directory_of(program);
+}
+
+std::optional<std::filesystem::path> find_binary(std::string_view name,
+                                                 const std::optional<std::filesystem::path>& program_directory) {
+  if (const char* value = std::getenv(path_variable(name).c_str())) return std::filesystem::path(value);
+  if (!program_directory) return std::nullopt;
+
+  std::filesystem::path candidate = *program_directory / std::string(name).append(kExecutableSuffix);
+  // Anything at all, a dangling link included: whether it will do is for
+  // require_regular_file() to say, with a message that names it.
+  std::error_code error;
+  if (std::filesystem::symlink_status(candidate, error).type() == std::filesystem::file_type::not_found) {
+    return std::nullopt;
+  }
+  return candidate;
+}
+
+std::string binary_unset_message(std::string_view name) {
+  std::string available;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!text.starts_with(kBinaryPathPrefix)) continue;
+    const std::string_view binary = text.substr(kBinaryPathPrefix.size(), text.find('=') - kBinaryPathPrefix.size());
+    if (!available.empty()) available += ", ";
+    available += fmt::format("\"{}\"", binary);
+  }
+  const std::string variable = path_variable(name);
+  if (available.empty()) {
+    return fmt::format(
+        "`{0}` is unset\n"
+        "help: if this is running within a unit test, move it to an integration test to gain access to `{0}`",
+        variable);
+  }
+  return fmt::format("`{}` is unset\nhelp: available binary names are {}", variable, available);
+}
+
+void require_regular_file(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    throw process::os_error(errno, "stat " + path.string());
+  }
+  if (S_ISREG(status.st_mode)) return;
+  // EACCES is what execve() would answer for any other kind of file.
+  const int error_number = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
+  throw process::os_error(error_number, "not a regular file: " + path.string());
+}
+
+std::filesystem::path locate_binary(std::string_view name,
+                                    const std::optional<std::filesystem::path>& program_directory) {
+  std::filesystem::path path =
+      QOR_REQUIRE_SOME_MSG(find_binary(name, program_directory), "{}", binary_unset_message(name));
+  QOR_REQUIRE_OK_MSG(require_regular_file(path), "{} binary must be built", name);
+  return path;
+}
+
+}  // namespace fixture

@@ -1,0 +1,122 @@
+#include "support/process/spawned_child.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/process/system_call.hpp"
+
+namespace fixture::process {
+
+namespace {
+
+class [[nodiscard]] FileActions final {
+ public:
+  FileActions() { check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init"); }
+  ~FileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+
+  posix_spawn_file_actions_t* get() noexcept { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+};
+
+class [[nodiscard]] SpawnAttributes final {
+ public:
+  SpawnAttributes() { check_error_number(::posix_spawnattr_init(&attributes_), "posix_spawnattr_init"); }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+
+  posix_spawnattr_t* get() noexcept { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_{};
+};
+
+// The exec family takes `char* const[]` for historical reasons and never
+// writes through it; the strings outlive the call.
+std::vector<char*> null_terminated(const std::vector<std::string>& strings, const std::string* first = nullptr) {
+  std::vector<char*> pointers;
+  pointers.reserve(strings.size() + 2);
+  if (first != nullptr) pointers.push_back(const_cast<char*>(first->c_str()));
+  for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void connect_standard_streams(FileActions& actions, StandardStreams streams) {
+  // dup2() clears close-on-exec on the copy, so these three reach the child;
+  // the pipe ends themselves are close-on-exec and numbered above 2.
+  check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.input, 0),
+                     "posix_spawn_file_actions_adddup2");
+  check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.output, 1),
+                     "posix_spawn_file_actions_adddup2");
+  check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.error, 2),
+                     "posix_spawn_file_actions_adddup2");
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
+  // Close-on-exec covers our own pipes; this also keeps out descriptors that
+  // other code in the test process opened without it.
+  check_error_number(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3),
+                     "posix_spawn_file_actions_addclosefrom_np");
+#endif
+}
+
+void reset_signals(SpawnAttributes& attributes) {
+  // A hook must not inherit the test process's ignored SIGPIPE or a blocked
+  // signal of the spawning thread: both survive exec otherwise.
+  sigset_t all;
+  sigset_t none;
+  ::sigfillset(&all);
+  ::sigemptyset(&none);
+  check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
+  check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
+  check_error_number(
+      ::posix_spawnattr_setflags(attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)),
+      "posix_spawnattr_setflags");
+}
+
+}  // namespace
+
+SpawnedChild::~SpawnedChild() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  retry_on_eintr([&] { return ::waitpid(pid_, &status, 0); });
+}
+
+SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept : pid_(std::exchange(other.pid_, 0)) {}
+
+int SpawnedChild::wait() {
+  const pid_t pid = std::exchange(pid_, 0);
+  int status = 0;
+  check_errno(retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }), "waitpid " + std::to_string(pid));
+  return status;
+}
+
+SpawnedChild spawn(const Command& command, StandardStreams streams) {
+  FileActions actions;
+  connect_standard_streams(actions, streams);
+  SpawnAttributes attributes;
+  reset_signals(attributes);
+
+  const std::vector<char*> argv = null_terminated(command.arguments, &command.program);
+  const std::vector<char*> envp = null_terminated(command.environment);
+  const char* call = command.search_path ? "posix_spawnp" : "posix_spawn";
+  pid_t pid = 0;
+  const int error_number = command.search_path
+                               ? ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(),
+                                                argv.data(), envp.data())
+                               : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(),
+                                               argv.data(), envp.data());
+  check_error_number(error_number, std::string(call) + " " + command.program);
+  return SpawnedChild(pid);
+}
+
+}  // namespace fixture::process

@@ -1,0 +1,99 @@
+#include "support/text/utf8.hpp"
+
+#include <cstdint>
+#include <cstring>
+
+namespace fixture {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+struct Sequence {
+  // Bytes taken: the whole sequence when it is well-formed, else its maximal
+  // subpart (at least 1).
+  std::size_t length;
+  bool well_formed;
+};
+
+// Classifies the sequence that starts with the non-ASCII byte at `bytes[at]`,
+// following the Unicode Standard's Table 3-7 (well-formed UTF-8 byte
+// sequences): the lead byte fixes the length and the range of the second
+// byte; every later byte is 80..BF.
+Sequence sequence_at(std::string_view bytes, std::size_t at) noexcept {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(at);
+  std::size_t length = 0;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;   // else overlong
+    if (lead == 0xED) second_high = 0x9F;  // else a surrogate
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;   // else overlong
+    if (lead == 0xF4) second_high = 0x8F;  // else above U+10FFFF
+  } else {
+    return {1, false};  // 80..C1 and F5..FF begin no sequence
+  }
+
+  std::size_t taken = 1;
+  for (; taken < length && at + taken < bytes.size(); ++taken) {
+    const unsigned char next = byte(at + taken);
+    const unsigned char low = taken == 1 ? second_low : 0x80;
+    const unsigned char high = taken == 1 ? second_high : 0xBF;
+    if (next < low || next > high) break;
+  }
+  return {taken, taken == length};
+}
+
+// The end of the ASCII run that starts at `at`, eight bytes at a time while
+// the input lasts: most of what a hook writes is ASCII.
+std::size_t skip_ascii(std::string_view bytes, std::size_t at) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  while (at + 8 <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if ((word & kHighBits) != 0) break;
+    at += 8;
+  }
+  while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+  return at;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) noexcept {
+  std::size_t at = 0;
+  while ((at = skip_ascii(bytes, at)) < bytes.size()) {
+    const Sequence sequence = sequence_at(bytes, at);
+    if (!sequence.well_formed) return false;
+    at += sequence.length;
+  }
+  return true;
+}
+
+std::string to_text_lossy(std::string_view bytes) {
+  std::string text;
+  // Well-formed bytes are copied in runs, from `copied` up to the next
+  // ill-formed sequence.
+  std::size_t copied = 0;
+  std::size_t at = 0;
+  while ((at = skip_ascii(bytes, at)) < bytes.size()) {
+    const Sequence sequence = sequence_at(bytes, at);
+    if (!sequence.well_formed) {
+      if (text.empty()) text.reserve(bytes.size() + kReplacement.size());
+      text.append(bytes.substr(copied, at - copied)).append(kReplacement);
+      copied = at + sequence.length;
+    }
+    at += sequence.length;
+  }
+  if (copied == 0) return std::string(bytes);
+  text.append(bytes.substr(copied));
+  return text;
+}
+
+}  // namespace fixture

@@ -1,0 +1,28 @@
+#pragma once
+// Names parameterised GoogleTest cases after their `label` field, and prints
+// a case as its label, so that the names ctest discovers stay short and
+// stable instead of carrying a byte dump of the case.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace harness_test {
+
+struct ByLabel {
+  template <class Case>
+  std::string operator()(const testing::TestParamInfo<Case>& param) const {
+    return param.param.label;
+  }
+};
+
+// Brought into each test file's namespace with `using harness_test::PrintTo;`
+// so that GoogleTest finds it by argument-dependent lookup.
+template <class Case>
+  requires requires(const Case& c) { c.label; }
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.label;
+}
+
+}  // namespace harness_test

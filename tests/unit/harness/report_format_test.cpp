@@ -1,0 +1,168 @@
+// The machine-read reports: libtest's JSON event stream and JUnit XML, and a
+// report that cannot be written.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "by_label.hpp"
+#include "fd_redirect.hpp"
+#include "harness/assertions.hpp"
+#include "harness/output.hpp"
+#include "harness/run.hpp"
+#include "run_captured.hpp"
+#include "xml_well_formed.hpp"
+
+namespace {
+
+using harness_test::PrintTo;
+
+using harness::TestRecord;
+using harness_test::record;
+using harness_test::run_captured;
+using nlohmann::json;
+
+// Everything a JUnit writer gets wrong: colour codes, a CDATA end, markup,
+// bytes that are not UTF-8, a carriage return.
+constexpr const char* kNastyText = "\x1b[31mred\x1b[0m ]]> <&\"' \xff\xfe\xc3 cr\r end";
+
+void passes() {}
+void prints_nasty_and_fails() {
+  harness::test_output() << "out: " << kNastyText << "\n";
+  QOR_ASSERT_MSG(false, "must be clean: {}", kNastyText);
+}
+
+constexpr TestRecord ignored(std::string_view name, std::string_view reason) {
+  TestRecord test = record(name, &passes, true);
+  test.ignore_reason = reason;
+  return test;
+}
+
+constexpr TestRecord kTable[] = {record("a_ok", &passes), record("b_nasty", &prints_nasty_and_fails),
+                                 ignored("c_skip", "slow")};
+
+std::vector<json> json_lines(const std::string& text) {
+  std::vector<json> events;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) events.push_back(json::parse(line));
+  return events;
+}
+
+TEST(JsonReportTest, IsLibtestsEventStream) {
+  const auto run = run_captured(kTable, {"--format", "json", "--test-threads", "1"});
+  EXPECT_EQ(run.status, 101);
+  const std::vector<json> events = json_lines(run.out);
+  ASSERT_EQ(events.size(), 8u) << run.out;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), R"({"type":"suite","event":"started","test_count":3})");
+
+  std::vector<std::string> sequence;
+  for (const json& event : events) {
+    sequence.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
+  }
+  EXPECT_EQ(sequence, (std::vector<std::string>{"suite started", "a_ok started", "a_ok ok", "b_nasty started",
+                                                 "b_nasty failed", "c_skip started", "c_skip ignored", "suite failed"}));
+
+  const json& failed = events[4];
+  EXPECT_EQ(failed["type"], "test");
+  EXPECT_TRUE(failed["exec_time"].is_number());
+  const std::string stdout_text = failed["stdout"];
+  EXPECT_NE(stdout_text.find("out: \x1b[31mred"), std::string::npos);
+  EXPECT_NE(stdout_text.find("test 'b_nasty' failed at "), std::string::npos);
+  EXPECT_NE(stdout_text.find("must be clean: \x1b[31mred"), std::string::npos);
+  EXPECT_NE(stdout_text.find("\xef\xbf\xbd"), std::string::npos);  // invalid bytes replaced, not thrown on
+  EXPECT_FALSE(events[2].contains("stdout"));
+  EXPECT_EQ(events[6]["message"], "slow");
+
+  json last = events.back();
+  EXPECT_TRUE(last["exec_time"].is_number());
+  last.erase("exec_time");
+  EXPECT_EQ(last, json::parse(R"({"type":"suite","event":"failed","passed":1,"failed":1,"ignored":1,
+                                  "measured":0,"filtered_out":0})"));
+}
+
+TEST(JsonReportTest, ShuffledRunCarriesItsSeed) {
+  const auto run = run_captured(kTable, {"--format", "json", "--shuffle-seed", "99", "a_ok"});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            R"({"type":"suite","event":"started","test_count":1,"shuffle_seed":99})");
+}
+
+TEST(JsonReportTest, ListingIsLibtestsDiscoveryStream) {
+  const auto run = run_captured(kTable, {"--list", "--format", "json", "c_skip"});
+  const std::vector<json> events = json_lines(run.out);
+  ASSERT_EQ(events.size(), 3u) << run.out;
+  EXPECT_EQ(events[0], json::parse(R"({"type":"suite","event":"discovery"})"));
+  EXPECT_EQ(events[1]["event"], "discovered");
+  EXPECT_EQ(events[1]["name"], "c_skip");
+  EXPECT_EQ(events[1]["ignore"], true);
+  EXPECT_EQ(events[1]["ignore_message"], "slow");
+  EXPECT_EQ(events[2], json::parse(R"({"type":"suite","event":"completed","tests":1,"benchmarks":0,"total":1,
+                                       "ignored":1})"));
+}
+
+TEST(JunitReportTest, IsWellFormedWhateverTheMessagesHold) {
+  const auto run = run_captured(kTable, {"--format", "junit"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(harness_test::xml_problem(run.out), "") << run.out;
+  EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("<testsuite name=\"demo\" tests=\"3\" failures=\"1\" errors=\"0\" "
+                                                    "skipped=\"1\" time=\"[0-9.]+\" "
+                                                    "timestamp=\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\">")))
+      << run.out;
+  const std::string visible = "\\x1B[31mred\\x1B[0m ]]&gt; &lt;&amp;&quot;&apos; \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr";
+  for (const std::string& part : std::vector<std::string>{
+           "<testcase classname=\"demo\" name=\"a_ok\" time=\"", "<failure message=\"must be clean: " + visible + "&#13; end\"",
+        "failed at tests/unit/harness/report_format_test.cpp:", "must be clean: " + visible,
+        "<system-out>out: " + visible + "&#13; end\n</system-out>", "<skipped message=\"slow\"/>"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\nnot in:\n" << run.out;
+  }
+}
+
+struct UnwritableCase {
+  const char* label;
+  std::vector<std::string> args;
+};
+
+class UnwritableReportTest : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(UnwritableReportTest, FullDiskGives101) {
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const harness_test::Argv argv(GetParam().args);
+  int status = -1;
+  {
+    const harness_test::FdRedirect out(STDOUT_FILENO, full);
+    const harness_test::FdRedirect err(STDERR_FILENO);
+    status = harness::run_tests(kTable, argv.argc(), argv.argv());
+    EXPECT_NE(err.text().find("No space left on device"), std::string::npos);
+  }
+  ::close(full);
+  EXPECT_EQ(status, 101);
+}
+
+TEST_P(UnwritableReportTest, ClosedPipeGives101) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ::close(fds[0]);
+  const harness_test::Argv argv(GetParam().args);
+  int status = -1;
+  {
+    const harness_test::FdRedirect out(STDOUT_FILENO, fds[1]);
+    const harness_test::FdRedirect err(STDERR_FILENO);
+    // Without SIGPIPE ignored, this would kill the test program.
+    status = harness::run_tests(kTable, argv.argc(), argv.argv());
+  }
+  ::close(fds[1]);
+  EXPECT_EQ(status, 101);
+}
+
+// Passing tests only, so that 101 can come from the report alone.
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
+                         testing::Values(UnwritableCase{"pretty", {"a_ok"}}, UnwritableCase{"json", {"--format=json", "a_ok"}},
+                                         UnwritableCase{"junit", {"--format=junit", "a_ok"}},
+                                         UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
+                         harness_test::ByLabel());
+
+}  // namespace

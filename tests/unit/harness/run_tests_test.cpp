@@ -1,0 +1,289 @@
+// run_tests driven in-process over small demo tables: selection, outcomes,
+// exit status, capture and the console reports.
+#include "harness/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <stdexcept>
+
+#include "harness/assertions.hpp"
+#include "harness/output.hpp"
+#include "by_label.hpp"
+#include "run_captured.hpp"
+#include "scoped_env.hpp"
+
+namespace {
+
+using harness_test::PrintTo;
+
+using harness::TestRecord;
+using harness_test::record;
+using harness_test::run_captured;
+
+std::atomic<int> g_bodies_run{0};
+
+void passes() { ++g_bodies_run; }
+void fails() {
+  ++g_bodies_run;
+  QOR_ASSERT(1 + 1 == 3);
+}
+void throws_runtime_error() {
+  ++g_bodies_run;
+  throw std::runtime_error("boom");
+}
+void throws_int() {
+  ++g_bodies_run;
+  throw 42;
+}
+void prints_and_fails() {
+  ++g_bodies_run;
+  harness::test_output() << "captured line\n";
+  QOR_ASSERT_MSG(false, "must not happen");
+}
+void prints_and_passes() {
+  ++g_bodies_run;
+  harness::test_output() << "quiet line\n";
+}
+
+constexpr TestRecord ignored_with_reason(std::string_view name, std::string_view reason) {
+  TestRecord test = record(name, &passes, true);
+  test.ignore_reason = reason;
+  return test;
+}
+
+constexpr TestRecord kMixed[] = {record("a_passes", &passes),           record("b_fails", &fails),
+                                 record("c_throws", &throws_runtime_error), record("d_throws_int", &throws_int),
+                                 record("e_passes", &passes),           record("f_ignored", &passes, true)};
+constexpr TestRecord kPassing[] = {record("one", &passes), record("two", &prints_and_passes)};
+constexpr TestRecord kReport[] = {record("a_ok", &passes), record("b_bad", &prints_and_fails),
+                                  ignored_with_reason("c_skip", "slow")};
+
+// The report with what varies from run to run replaced.
+std::string normalized(const std::string& report) {
+  static const std::regex finished(R"(finished in \d+\.\d\ds)");
+  static const std::regex place(R"(failed at [^\n]*:\d+:\d+:)");
+  return std::regex_replace(std::regex_replace(report, finished, "finished in T"), place, "failed at PLACE:");
+}
+
+class RunTestsTest : public testing::Test {
+ protected:
+  void SetUp() override { g_bodies_run = 0; }
+  harness_test::ScopedEnv no_thread_variable_{"QOR_TEST_THREADS", nullptr};
+};
+
+struct StatusCase {
+  const char* label;
+  std::span<const TestRecord> tests;
+  std::vector<std::string> args;
+  int status;
+};
+
+class ExitStatusTest : public RunTestsTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(ExitStatusTest, IsZeroUnlessASelectedTestFailed) {
+  EXPECT_EQ(run_captured(GetParam().tests, GetParam().args).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExitStatusTest,
+    testing::Values(StatusCase{"all_pass", kPassing, {}, 0}, StatusCase{"one_fails", kMixed, {}, 101},
+                    StatusCase{"failing_ones_filtered_out", kMixed, {"passes"}, 0},
+                    StatusCase{"failing_ones_skipped", kMixed, {"--skip", "fails", "--skip", "throws"}, 0},
+                    StatusCase{"filter_selects_nothing", kMixed, {"no_such_test"}, 0},
+                    StatusCase{"ignored_failure_not_run", std::span<const TestRecord>(kMixed).subspan(5), {}, 0},
+                    StatusCase{"listing_runs_nothing", kMixed, {"--list"}, 0},
+                    StatusCase{"help", kMixed, {"--help"}, 0}, StatusCase{"empty_table", {}, {}, 0}),
+    harness_test::ByLabel());
+
+TEST_F(RunTestsTest, OneFailureDoesNotStopTheOthers) {
+  const auto run = run_captured(kMixed, {"--test-threads", "2"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 5);  // all but the ignored one
+  for (const char* line : {"test a_passes ... ok\n", "test b_fails ... FAILED\n", "test c_throws ... FAILED\n",
+                           "test d_throws_int ... FAILED\n", "test e_passes ... ok\n", "test f_ignored ... ignored\n",
+                           "assertion failed: 1 + 1 == 3\n", "test 'c_throws' failed:\nstd::runtime_error: boom\n",
+                           "test 'd_throws_int' failed:\nunknown exception\n",
+                           "\ntest result: FAILED. 2 passed; 3 failed; 1 ignored; 0 measured; 0 filtered out; "}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\nnot in:\n" << run.out;
+  }
+}
+
+struct RefusedCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* thread_variable;
+};
+
+class RefusedRunTest : public RunTestsTest, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedRunTest, Exits101BeforeAnyTestRuns) {
+  const harness_test::ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
+  const auto run = run_captured(kPassing, GetParam().args);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRunTest,
+    testing::Values(RefusedCase{"unknown_option", {"--frobnicate"}, nullptr},
+                    RefusedCase{"zero_threads", {"--test-threads", "0"}, nullptr},
+                    RefusedCase{"threads_not_a_number", {"--test-threads=many"}, nullptr},
+                    RefusedCase{"bad_format", {"--format", "tap"}, nullptr},
+                    RefusedCase{"variable_zero", {}, "0"}, RefusedCase{"variable_not_a_number", {}, "four"},
+                    RefusedCase{"variable_empty", {}, ""}, RefusedCase{"variable_negative", {}, "-4"}),
+    harness_test::ByLabel());
+
+TEST_F(RunTestsTest, ValidThreadVariableIsUsed) {
+  const harness_test::ScopedEnv variable("QOR_TEST_THREADS", "1");
+  const auto run = run_captured(kPassing, {});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(g_bodies_run, 2);
+}
+
+TEST_F(RunTestsTest, PrettyReportReadsLikeLibtest) {
+  const auto run = run_captured(kReport, {"--test-threads", "1"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(normalized(run.out),
+            "\n"
+            "running 3 tests\n"
+            "test a_ok ... ok\n"
+            "test b_bad ... FAILED\n"
+            "test c_skip ... ignored, slow\n"
+            "\n"
+            "failures:\n"
+            "\n"
+            "---- b_bad stdout ----\n"
+            "captured line\n"
+            "test 'b_bad' failed at PLACE:\n"
+            "must not happen\n"
+            "\n"
+            "\n"
+            "failures:\n"
+            "    b_bad\n"
+            "\n"
+            "test result: FAILED. 1 passed; 1 failed; 1 ignored; 0 measured; 0 filtered out; finished in T\n"
+            "\n");
+  // The place is that of the assertion, in this file.
+  EXPECT_NE(run.out.find("failed at tests/unit/harness/run_tests_test.cpp:"), std::string::npos) << run.out;
+}
+
+TEST_F(RunTestsTest, TerseReportReadsLikeLibtest) {
+  const auto run = run_captured(kReport, {"-q", "--test-threads", "1", "a_ok", "c_skip"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(normalized(run.out),
+            "\nrunning 2 tests\n.i\n"
+            "test result: ok. 1 passed; 0 failed; 1 ignored; 0 measured; 1 filtered out; finished in T\n\n");
+}
+
+struct ReportLineCase {
+  const char* label;
+  std::span<const TestRecord> tests;
+  std::vector<std::string> args;
+  const char* pattern;  // must be found
+  const char* absent;   // must not be found; may be empty
+};
+
+class ReportLineTest : public RunTestsTest, public testing::WithParamInterface<ReportLineCase> {};
+
+TEST_P(ReportLineTest, ShowsWhatTheOptionsAskFor) {
+  const auto run = run_captured(GetParam().tests, GetParam().args);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(GetParam().pattern))) << run.out;
+  if (*GetParam().absent != '\0') {
+    EXPECT_EQ(run.out.find(GetParam().absent), std::string::npos) << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReportLineTest,
+    testing::Values(
+        ReportLineCase{"passed_output_hidden", kPassing, {}, "test two \\.\\.\\. ok\n", "quiet line"},
+        ReportLineCase{"show_output", kPassing, {"--show-output"},
+                       "\nsuccesses:\n\n---- two stdout ----\nquiet line\n\n\nsuccesses:\n    one\n    two\n", ""},
+        ReportLineCase{"nocapture", kPassing, {"--nocapture", "--test-threads", "1"}, "quiet line\n", "---- two"},
+        ReportLineCase{"report_time", kPassing, {"--report-time"}, "test one \\.\\.\\. ok <\\d+\\.\\d{3}s>\n", ""},
+        ReportLineCase{"color_always", kReport, {"--color", "always"}, "test a_ok \\.\\.\\. \x1b\\[32mok\x1b\\[0m\n",
+                       ""},
+        ReportLineCase{"color_never", kReport, {"--color", "never"}, "test b_bad \\.\\.\\. FAILED\n", "\x1b"},
+        ReportLineCase{"color_auto_off_for_a_file", kReport, {}, "FAILED", "\x1b"},
+        ReportLineCase{"one_test_singular", kPassing, {"--exact", "one"}, "\nrunning 1 test\n", ""},
+        ReportLineCase{"filtered_out_counted", kMixed, {"--exact", "a_passes"}, " 5 filtered out;", ""},
+        ReportLineCase{"shuffle_seed_printed", kPassing, {"--shuffle-seed", "17"},
+                       "\nrunning 2 tests \\(shuffle seed: 17\\)\n", ""},
+        ReportLineCase{"ignored_run_with_include_ignored", kReport, {"--include-ignored"},
+                       "test c_skip \\.\\.\\. ok\n", ""},
+        ReportLineCase{"only_ignored", kReport, {"--ignored"}, "test c_skip \\.\\.\\. ok\n", "a_ok"}),
+    harness_test::ByLabel());
+
+struct ListingCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* listing;
+};
+
+class ListingTest : public RunTestsTest, public testing::WithParamInterface<ListingCase> {};
+
+TEST_P(ListingTest, ListsTheSelectedTestsAndRunsNone) {
+  const auto run = run_captured(kReport, GetParam().args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, GetParam().listing);
+  EXPECT_EQ(g_bodies_run, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListingTest,
+    testing::Values(
+        ListingCase{"pretty", {"--list"}, "a_ok: test\nb_bad: test\nc_skip: test\n\n3 tests, 0 benchmarks\n"},
+        ListingCase{"filtered", {"--list", "b_"}, "b_bad: test\n\n1 test, 0 benchmarks\n"},
+        ListingCase{"none_selected", {"--list", "zzz"}, "0 tests, 0 benchmarks\n"},
+        ListingCase{"terse", {"--list", "--format", "terse"}, "a_ok: test\nb_bad: test\nc_skip: test\n"},
+        ListingCase{"quiet_skip", {"--list", "-q", "--skip", "a_"}, "b_bad: test\nc_skip: test\n"},
+        ListingCase{"not_shuffled", {"--list", "-q", "--shuffle-seed", "3"}, "a_ok: test\nb_bad: test\nc_skip: test\n"}),
+    harness_test::ByLabel());
+
+struct ExpectedFailureCase {
+  const char* label;
+  harness::ExpectedFailure expected;
+  void (*body)();
+  const char* result;  // the report line's ending
+};
+
+class ExpectedFailureTest : public RunTestsTest, public testing::WithParamInterface<ExpectedFailureCase> {};
+
+TEST_P(ExpectedFailureTest, TurnsTheOutcomeRound) {
+  TestRecord test = record("t", GetParam().body);
+  test.expected_failure = GetParam().expected;
+  const TestRecord table[] = {test};
+  const auto run = run_captured(table, {});
+  EXPECT_NE(run.out.find(std::string("test t ... ") + GetParam().result), std::string::npos) << run.out;
+}
+
+using Kind = harness::ExpectedFailure::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpectedFailureTest,
+    testing::Values(
+        ExpectedFailureCase{"any_and_fails", {Kind::any, {}}, &fails, "ok\n"},
+        ExpectedFailureCase{"any_and_throws", {Kind::any, {}}, &throws_runtime_error, "ok\n"},
+        ExpectedFailureCase{"any_but_passes", {Kind::any, {}}, &passes, "FAILED\n"},
+        ExpectedFailureCase{"containing_and_matches", {Kind::containing, "must not"}, &prints_and_fails, "ok\n"},
+        ExpectedFailureCase{"containing_but_other_message", {Kind::containing, "other"}, &prints_and_fails, "FAILED\n"},
+        ExpectedFailureCase{"containing_but_passes", {Kind::containing, "x"}, &passes, "FAILED\n"}),
+    harness_test::ByLabel());
+
+TEST_F(RunTestsTest, BuildOnlyRecordsAreReportedIgnoredAndNotRun) {
+  TestRecord build_only = record("built", &fails);
+  build_only.build_only = true;
+  TestRecord compile_fail = record("refused", &fails);
+  compile_fail.compile_fail = true;
+  const TestRecord table[] = {build_only, compile_fail};
+  const auto run = run_captured(table, {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_NE(run.out.find("test built ... ignored, build only\n"), std::string::npos) << run.out;
+}
+
+}  // namespace

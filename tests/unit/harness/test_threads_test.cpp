@@ -1,0 +1,122 @@
+// How run_tests uses threads: at most the count at once, table order with one
+// thread, a replayable shuffled order, and threads named after their tests.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+
+#include "by_label.hpp"
+#include "run_captured.hpp"
+#include "scoped_env.hpp"
+
+namespace {
+
+using harness_test::PrintTo;
+
+using harness::TestRecord;
+using harness_test::record;
+using harness_test::run_captured;
+
+// The first bodies wait until `g_expected` of them are inside at once (a
+// generous timeout only keeps a broken harness from hanging the test); from
+// then on bodies pass straight through. Reaching the count shows that many
+// run together; the maximum shows no more ever did.
+std::mutex g_mutex;
+std::condition_variable g_changed;
+int g_inside = 0;
+int g_max_inside = 0;
+int g_expected = 1;
+bool g_reached = false;
+
+void waits_for_company() {
+  std::unique_lock lock(g_mutex);
+  g_max_inside = std::max(g_max_inside, ++g_inside);
+  g_reached = g_reached || g_inside >= g_expected;
+  g_changed.notify_all();
+  g_changed.wait_for(lock, std::chrono::seconds(10), [] { return g_reached; });
+  --g_inside;
+}
+
+constexpr TestRecord kSix[] = {record("t1", &waits_for_company), record("t2", &waits_for_company),
+                               record("t3", &waits_for_company), record("t4", &waits_for_company),
+                               record("t5", &waits_for_company), record("t6", &waits_for_company)};
+
+struct CapCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* thread_variable;
+  int cap;
+};
+
+class ThreadCapTest : public testing::TestWithParam<CapCase> {};
+
+TEST_P(ThreadCapTest, RunsExactlyTheCountAtOnce) {
+  const harness_test::ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
+  g_inside = 0;
+  g_max_inside = 0;
+  g_reached = false;
+  g_expected = GetParam().cap;
+  const auto run = run_captured(kSix, GetParam().args);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(g_max_inside, GetParam().cap);
+}
+
+// Six tests, so that every batch can fill up to the count.
+INSTANTIATE_TEST_SUITE_P(Cases, ThreadCapTest,
+                         testing::Values(CapCase{"one", {"--test-threads", "1"}, nullptr, 1},
+                                         CapCase{"two", {"--test-threads=2"}, nullptr, 2},
+                                         CapCase{"three_from_variable", {}, "3", 3},
+                                         CapCase{"command_line_beats_variable", {"--test-threads", "2"}, "6", 2}),
+                         harness_test::ByLabel());
+
+std::vector<std::string> g_started;
+
+void records_its_thread_name() {
+  char name[16] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  std::lock_guard lock(g_mutex);
+  g_started.emplace_back(name);
+}
+
+constexpr TestRecord kNamed[] = {record("alpha", &records_its_thread_name),
+                                 record("beta_with_a_rather_long_name", &records_its_thread_name),
+                                 record("delta", &records_its_thread_name), record("gamma", &records_its_thread_name)};
+
+std::vector<std::string> start_order(std::vector<std::string> args) {
+  g_started.clear();
+  const auto run = run_captured(kNamed, std::move(args));
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  return g_started;
+}
+
+TEST(TestThreadsTest, OneThreadStartsInTableOrderOnThreadsNamedAfterTheTests) {
+  EXPECT_EQ(start_order({"--test-threads", "1"}),
+            (std::vector<std::string>{"alpha", "beta_with_a_rat", "delta", "gamma"}));
+}
+
+TEST(TestThreadsTest, ShuffleSeedReplaysTheSameOrder) {
+  const auto first = start_order({"--test-threads", "1", "--shuffle-seed", "12345"});
+  EXPECT_EQ(start_order({"--test-threads", "1", "--shuffle-seed", "12345"}), first);
+  EXPECT_TRUE(std::is_permutation(first.begin(), first.end(), g_started.begin()));
+  // Over a handful of seeds the order must change at least once.
+  bool reordered = false;
+  for (const char* seed : {"1", "2", "3", "4", "5"}) {
+    reordered = reordered || start_order({"--test-threads", "1", "--shuffle-seed", seed}) !=
+                                 std::vector<std::string>{"alpha", "beta_with_a_rat", "delta", "gamma"};
+  }
+  EXPECT_TRUE(reordered);
+}
+
+TEST(TestThreadsTest, ShuffleWithoutSeedPrintsTheSeedItUsed) {
+  g_started.clear();
+  const auto run = run_captured(kNamed, {"--shuffle", "--test-threads", "1"});
+  std::smatch seed;
+  ASSERT_TRUE(std::regex_search(run.out, seed, std::regex(R"(\(shuffle seed: (\d+)\))"))) << run.out;
+  const auto order = g_started;
+  EXPECT_EQ(start_order({"--test-threads", "1", "--shuffle-seed", seed[1].str()}), order);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "support/hook/binary_lookup.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/sandbox/temp_dir.hpp"
+#include "unit/fixture/scoped_env.hpp"
+#include "unit/hook/assertion_failure.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Removes every per-binary path variable for the life of the test, so that
+// the lookup sees only what the test sets.
+class BinaryLookupTest : public ::testing::Test {
+ protected:
+  BinaryLookupTest() {
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      if (text.starts_with(fixture::kBinaryPathPrefix)) names.emplace_back(text.substr(0, text.find('=')));
+    }
+    for (std::string& name : names) cleared_.push_back(std::make_unique<ScopedEnv>(std::move(name), std::nullopt));
+  }
+
+  std::optional<std::string> locate_failure(const std::optional<fs::path>& program_directory) {
+    return failure_message([&] { (void)fixture::locate_binary("yix", program_directory); });
+  }
+
+  fixture::TempDir dir_;
+
+ private:
+  std::vector<std::unique_ptr<ScopedEnv>> cleared_;
+};
+
+TEST_F(BinaryLookupTest, ProgramDirectorySkipsADepsDirectory) {
+  EXPECT_EQ(fixture::program_directory_of("/b/bin/primer_first_run"), "/b/bin");
+  EXPECT_EQ(fixture::program_directory_of("/b/deps/primer_first_run"), "/b");
+  EXPECT_EQ(fixture::program_directory_of("/b/deps.d/primer_first_run"), "/b/deps.d");
+  EXPECT_EQ(fixture::program_directory_of("/b/deps/bin/primer_first_run"), "/b/deps/bin");
+}
+
+TEST_F(BinaryLookupTest, RunningProgramDirectoryIsWhereTheBuildPutsPrograms) {
+  // This test program and child_double are both built into the same directory.
+  EXPECT_EQ(fixture::running_program_directory(), fs::path(CHILD_DOUBLE_PATH).parent_path());
+}
+
+TEST_F(BinaryLookupTest, VariableIsTakenUnchangedBeforeTheProgramDirectory) {
+  std::ofstream(dir_.path() / "yix").put('x');
+  const ScopedEnv variable("QOR_BIN_EXE_yix", "relative/yix");
+  EXPECT_EQ(fixture::find_binary("yix", dir_.path()), fs::path("relative/yix"));
+}
+
+TEST_F(BinaryLookupTest, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken) {
+  EXPECT_EQ(fixture::find_binary("yix", dir_.path()), std::nullopt);
+  EXPECT_EQ(fixture::find_binary("yix", std::nullopt), std::nullopt);
+
+  fs::create_symlink("missing-target", dir_.path() / "yix");
+  EXPECT_EQ(fixture::find_binary("yix", dir_.path()), dir_.path() / "yix");
+}
+
+TEST_F(BinaryLookupTest, UnsetVariableWithoutAnyOtherGivesTheUnitTestHint) {
+  EXPECT_EQ(locate_failure(dir_.path()),
+            "`QOR_BIN_EXE_yix` is unset\n"
+            "help: if this is running within a unit test, move it to an integration test to gain access to "
+            "`QOR_BIN_EXE_yix`");
+}
+
+TEST_F(BinaryLookupTest, UnsetVariableListsTheBinaryNamesTheEnvironmentProvides) {
+  const ScopedEnv first("QOR_BIN_EXE_qor", "/b/qor");
+  const ScopedEnv second("QOR_BIN_EXE_yix-daemon", "/b/yix-daemon");
+  EXPECT_EQ(locate_failure(std::nullopt),
+            "`QOR_BIN_EXE_yix` is unset\n"
+            "help: available binary names are \"qor\", \"yix-daemon\"");
+}
+
+TEST_F(BinaryLookupTest, PathThatIsNotARegularFileMustBeBuilt) {
+  const fs::path missing = dir_.path() / "missing";
+  const fs::path dangling = dir_.path() / "dangling";
+  fs::create_symlink(missing, dangling);
+  fs::create_directory(dir_.path() / "yix");
+  const std::pair<fs::path, std::string> cases[] = {
+      {missing, "stat " + missing.string() + ": No such file or directory (os error 2)"},
+      {dangling, "stat " + dangling.string() + ": No such file or directory (os error 2)"},
+      {dir_.path(), "not a regular file: " + dir_.path().string() + ": Is a directory (os error 21)"},
+      {"/dev/null", "not a regular file: /dev/null: Permission denied (os error 13)"},
+  };
+  for (const auto& [path, description] : cases) {
+    const ScopedEnv variable("QOR_BIN_EXE_yix", path.string());
+    EXPECT_EQ(locate_failure(std::nullopt), "yix binary must be built: " + description);
+  }
+  // The same check applies to what the program directory offers.
+  EXPECT_EQ(locate_failure(dir_.path()), "yix binary must be built: not a regular file: " +
+                                             (dir_.path() / "yix").string() + ": Is a directory (os error 21)");
+}
+
+TEST_F(BinaryLookupTest, RegularFileIsLocatedThroughALink) {
+  std::ofstream(dir_.path() / "yix-real").put('x');
+  fs::create_symlink(dir_.path() / "yix-real", dir_.path() / "yix");
+  EXPECT_EQ(fixture::locate_binary("yix", dir_.path()), dir_.path() / "yix");
+}
+
+}  // namespace

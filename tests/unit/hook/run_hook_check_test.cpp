@@ -1,0 +1,280 @@
+// run_hook_check with child_double standing in for yix: what the child is
+// given (environment, input, descriptors, signal state, arguments through a
+// launcher) and what comes back (both streams whole, exit code or signal),
+// and the failures that name the step that failed.
+
+#include "support/hook/run_hook_check.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+
+#include <fstream>
+#include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/hook/launcher.hpp"
+#include "support/process/unique_fd.hpp"
+#include "support/sandbox/temp_dir.hpp"
+#include "unit/fixture/scoped_env.hpp"
+#include "unit/hook/assertion_failure.hpp"
+
+namespace fs = std::filesystem;
+using fixture::EnvPairs;
+using fixture::HookOutput;
+using ::testing::ElementsAre;
+
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+// child_double writes each argument or environment entry followed by NUL.
+std::vector<std::string> nul_terminated_entries(std::string_view bytes) {
+  std::vector<std::string> entries;
+  for (std::size_t end; (end = bytes.find('\0')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+    entries.emplace_back(bytes.substr(0, end));
+  }
+  EXPECT_EQ(bytes, "") << "output must end with a NUL";
+  return entries;
+}
+
+Environment as_environment(const std::vector<std::string>& entries) {
+  Environment environment;
+  for (const std::string& entry : entries) {
+    const std::size_t equals = entry.find('=');
+    EXPECT_TRUE(environment.emplace(entry.substr(0, equals), entry.substr(equals + 1)).second)
+        << "name given twice: " << entry;
+  }
+  return environment;
+}
+
+Environment test_process_environment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+  return as_environment(entries);
+}
+
+ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DOUBLE_ACTIONS", actions); }
+
+// Gives one signal a disposition in the test process while it lives.
+class ScopedDisposition {
+ public:
+  ScopedDisposition(int number, void (*handler)(int)) : number_(number) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    ::sigaction(number_, &action, &saved_);
+  }
+  ~ScopedDisposition() { ::sigaction(number_, &saved_, nullptr); }
+  ScopedDisposition(const ScopedDisposition&) = delete;
+  ScopedDisposition& operator=(const ScopedDisposition&) = delete;
+
+ private:
+  int number_;
+  struct sigaction saved_ {};
+};
+
+// Blocks signals on the calling thread while it lives.
+class ScopedBlock {
+ public:
+  explicit ScopedBlock(std::initializer_list<int> numbers) {
+    sigset_t set;
+    ::sigemptyset(&set);
+    for (const int number : numbers) ::sigaddset(&set, number);
+    ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
+  }
+  ~ScopedBlock() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  ScopedBlock(const ScopedBlock&) = delete;
+  ScopedBlock& operator=(const ScopedBlock&) = delete;
+
+ private:
+  sigset_t saved_{};
+};
+
+class RunHookCheckTest : public ::testing::Test {
+ protected:
+  HookOutput run(const std::string& actions, std::string_view input = "", const EnvPairs& extra_env = {}) {
+    const ScopedEnv scoped = child_actions(actions);
+    return fixture::run_hook_check(home_.path(), input, extra_env);
+  }
+
+  Environment child_environment(const EnvPairs& extra_env = {}) {
+    const HookOutput output = run("env", "", extra_env);
+    EXPECT_TRUE(output.status.success()) << debug_form(output.status);
+    return as_environment(nul_terminated_entries(output.stdout_bytes));
+  }
+
+  std::optional<std::string> run_failure() {
+    return failure_message([&] { (void)fixture::run_hook_check(home_.path(), ""); });
+  }
+
+  std::string home() const { return home_.path().string(); }
+
+  fixture::TempDir home_;
+  const ScopedEnv binary_{"QOR_BIN_EXE_yix", CHILD_DOUBLE_PATH};
+  const ScopedEnv launcher_{fixture::launcher_variable_name(), std::nullopt};
+  // Control variables of yix that the child must never see unless asked.
+  const ScopedEnv echo_commune_{"YIX_ECHO_COMMUNE", "1"};
+  const ScopedEnv session_id_{"YIX_SESSION_ID", "outer-session"};
+  const ScopedEnv handoff_child_{"YIX_HANDOFF_CHILD", "1"};
+  const ScopedEnv skip_resume_{"YIX_SKIP_RESUME", "1"};
+};
+
+TEST_F(RunHookCheckTest, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperations) {
+  const ScopedEnv home_variable("HOME", "/home/outer");
+  const ScopedEnv guard("QOR_TRAMPOLINE_GUARD", "0");
+  const ScopedEnv unrelated("UNRELATED_TO_YIX", "kept = as is");
+  const ScopedEnv actions = child_actions("env");
+
+  Environment expected = test_process_environment();
+  const std::pair<const char*, std::optional<std::string>> operations[] = {
+      {"QOR_HOME", home()},
+      {"CLAUDE_PLUGIN_ROOT", home()},
+      {"HOME", home()},
+      {"USERPROFILE", home()},
+      {"QOR_OVERRIDE_PKG_VERSION", "9.9.9"},
+      {"QOR_TRAMPOLINE_GUARD", "1"},
+      {"YIX_ECHO_COMMUNE", std::nullopt},
+      {"YIX_SESSION_ID", std::nullopt},
+      {"YIX_HANDOFF_CHILD", std::nullopt},
+      {"YIX_SKIP_RESUME", std::nullopt},
+  };
+  for (const auto& [name, value] : operations) {
+    if (value) expected[name] = *value;
+    else expected.erase(name);
+  }
+
+  const HookOutput output = fixture::run_hook_check(home_.path(), "");
+  EXPECT_EQ(as_environment(nul_terminated_entries(output.stdout_bytes)), expected);
+}
+
+TEST_F(RunHookCheckTest, ExtraPairsComeLastInOrderAndLeaveTheTestProcessAlone) {
+  const Environment before = test_process_environment();
+  const Environment child = child_environment({
+      {"YIX_ECHO_COMMUNE", "1"},
+      {"HOME", "/first"},
+      {"HOME", "/last"},
+      {"QOR_OVERRIDE_PKG_VERSION", "1.2.3"},
+      {"QOR_ONLY_IN_CHILD", ""},
+  });
+
+  EXPECT_EQ(child.at("YIX_ECHO_COMMUNE"), "1");
+  EXPECT_EQ(child.at("HOME"), "/last");
+  EXPECT_EQ(child.at("QOR_OVERRIDE_PKG_VERSION"), "1.2.3");
+  EXPECT_EQ(child.at("QOR_ONLY_IN_CHILD"), "");
+  EXPECT_EQ(child.at("QOR_HOME"), home());
+  for (const char* name : {"YIX_SESSION_ID", "YIX_HANDOFF_CHILD", "YIX_SKIP_RESUME"}) {
+    EXPECT_EQ(child.count(name), 0u) << name;
+  }
+  EXPECT_EQ(test_process_environment(), before);
+}
+
+TEST_F(RunHookCheckTest, ChildReadsExactlyTheInputThenItsEnd) {
+  const std::string inputs[] = {
+      "",
+      R"({"session_id":"sess-twice"})",
+      std::string("nul \0 and \xFF bytes\n", 17),
+      std::string(3 << 20, 'j'),
+  };
+  for (const std::string& input : inputs) {
+    const HookOutput output = run("echo", input);
+    EXPECT_TRUE(output.status.success()) << debug_form(output.status);
+    EXPECT_TRUE(output.stdout_bytes == input) << "input of " << input.size() << " bytes, echoed "
+                                              << output.stdout_bytes.size();
+    EXPECT_EQ(output.stderr_bytes, "");
+  }
+}
+
+TEST_F(RunHookCheckTest, SeveralMebibytesOnBothStreamsBeforeTheInputIsRead) {
+  const std::string input(4 << 20, 'y');
+  const HookOutput output = run("flood=4 echo", input);
+  const std::string flood(4 << 20, 'x');
+  EXPECT_TRUE(output.status.success()) << debug_form(output.status);
+  EXPECT_TRUE(output.stdout_bytes == flood + input) << "stdout of " << output.stdout_bytes.size() << " bytes";
+  EXPECT_TRUE(output.stderr_bytes == flood) << "stderr of " << output.stderr_bytes.size() << " bytes";
+}
+
+TEST_F(RunHookCheckTest, ExitCodeIsReturnedNeverFailed) {
+  // 126 and 127 are what a shell answers for a program it could not start;
+  // from a child that did start they are codes like any other.
+  for (const int code : {0, 1, 2, 126, 127, 255}) {
+    const HookOutput output = run("exit=" + std::to_string(code));
+    EXPECT_EQ(output.status.code(), code);
+    EXPECT_EQ(output.status.success(), code == 0);
+    EXPECT_EQ(debug_form(output.status), "exit status: " + std::to_string(code));
+  }
+}
+
+TEST_F(RunHookCheckTest, SignalThatEndsTheChildIsReturned) {
+  const std::pair<int, const char*> cases[] = {{SIGKILL, "signal: 9 (SIGKILL)"}, {SIGTERM, "signal: 15 (SIGTERM)"}};
+  for (const auto& [number, form] : cases) {
+    const HookOutput output = run("signal=" + std::to_string(number));
+    EXPECT_FALSE(output.status.success());
+    EXPECT_EQ(output.status.signal(), number);
+    EXPECT_EQ(debug_form(output.status), form);
+  }
+}
+
+TEST_F(RunHookCheckTest, OnlyTheStandardDescriptorsReachTheChild) {
+  // Opened without close-on-exec, as careless code elsewhere in a test
+  // process might.
+  const fixture::process::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
+  ASSERT_TRUE(inheritable.valid());
+  EXPECT_EQ(run("fds").stdout_bytes, "0 1 2\n");
+}
+
+TEST_F(RunHookCheckTest, ChildStartsWithDefaultDispositionsAndAnEmptyMask) {
+  const ScopedDisposition ignored_pipe(SIGPIPE, SIG_IGN);
+  const ScopedDisposition ignored_user(SIGUSR1, SIG_IGN);
+  const ScopedBlock blocked({SIGPIPE, SIGUSR2});
+  EXPECT_EQ(run("disposition=13 disposition=10 blocked").stdout_bytes, "13:default\n10:default\nnone\n");
+}
+
+TEST_F(RunHookCheckTest, ChildThatExitsWithoutReadingALargeInputHarmsNothing) {
+  // With SIGPIPE at its default, a write without reader that raised it on the
+  // process would end this test program.
+  const ScopedDisposition default_pipe(SIGPIPE, SIG_DFL);
+  const HookOutput output = run("exit=3", std::string(16 << 20, 'z'));
+  EXPECT_EQ(output.status.code(), 3);
+}
+
+TEST_F(RunHookCheckTest, LauncherPiecesStartTheBinaryFoundInPath) {
+  // Not executable: only the launcher can have been started.
+  const fs::path binary = home_.path() / "yix";
+  std::ofstream(binary).put('x');
+  const fs::path helper(CHILD_DOUBLE_PATH);
+  const ScopedEnv path("PATH", helper.parent_path().string() + ":" + ::getenv("PATH"));
+  const ScopedEnv variable("QOR_BIN_EXE_yix", binary.string());
+  const ScopedEnv launcher(fixture::launcher_variable_name(), helper.filename().string() + " first  third");
+
+  const HookOutput output = run("argv");
+  EXPECT_THAT(nul_terminated_entries(output.stdout_bytes),
+              ElementsAre(helper.filename().string(), "first", "", "third", binary.string(), "hook-check"));
+}
+
+TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
+  const fs::path not_executable = home_.path() / "yix";
+  std::ofstream(not_executable).put('x');
+  struct FailureCase {
+    std::string binary;
+    std::optional<std::string> launcher;
+    std::string message;
+  };
+  const FailureCase cases[] = {
+      {home(), std::nullopt,
+       "yix binary must be built: not a regular file: " + home() + ": Is a directory (os error 21)"},
+      {not_executable.string(), std::nullopt,
+       "yix hook-check subprocess failed to spawn: posix_spawn " + not_executable.string() +
+           ": Permission denied (os error 13)"},
+      {CHILD_DOUBLE_PATH, "no-such-launcher-for-yix --flag",
+       "yix hook-check subprocess failed to spawn: posix_spawnp no-such-launcher-for-yix: No such file or directory "
+       "(os error 2)"},
+  };
+  for (const FailureCase& c : cases) {
+    const ScopedEnv binary("QOR_BIN_EXE_yix", c.binary);
+    const ScopedEnv launcher(fixture::launcher_variable_name(), c.launcher);
+    EXPECT_EQ(run_failure(), c.message);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The hook-check flow in process: which records and settings give the
+// primer, which give silence, and what reaches standard error.
+
+#include "yix/hook_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/sandbox/temp_dir.hpp"
+#include "file_util.hpp"
+#include "yix/sentinel.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using yix_test::read_bytes;
+using yix_test::write_bytes;
+
+constexpr const char* main_record = R"({"session_id":"sess"})";
+
+yix::RecordInput input_of(std::string bytes) { return {std::move(bytes), false, 0}; }
+
+yix::HookSettings settings_for(const fs::path& home) { return {"9.9.9", home, false}; }
+
+bool emits_primer(const yix::HookReply& reply) { return reply.out.find("<qor-primer>") != std::string::npos; }
+
+fs::path sentinel_in(const fs::path& home) { return home / yix::sentinel_file_name; }
+
+TEST(HookCheckTest, FirstRunEmitsOneEnvelopeLineAndRecordsTheVersion) {
+  const fixture::TempDir home;
+  const auto reply = yix::hook_check(input_of(main_record), settings_for(home.path()));
+
+  EXPECT_EQ(reply.err, "");
+  ASSERT_TRUE(reply.out.ends_with("\n"));
+  EXPECT_EQ(reply.out.find('\n'), reply.out.size() - 1);
+  const auto context = nlohmann::json::parse(reply.out).at("/hookSpecificOutput/additionalContext"_json_pointer);
+  EXPECT_NE(context.get<std::string>().find("<version>9.9.9</version>"), std::string::npos);
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+  EXPECT_FALSE(fs::exists(home.path() / "yixery"));
+}
+
+TEST(HookCheckTest, SecondRunIsSilent) {
+  const fixture::TempDir home;
+  ASSERT_TRUE(emits_primer(yix::hook_check(input_of(main_record), settings_for(home.path()))));
+  const auto second = yix::hook_check(input_of(main_record), settings_for(home.path()));
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "");
+}
+
+TEST(HookCheckTest, UpgradeShowsThePrimerAgain) {
+  const fixture::TempDir home;
+  ASSERT_TRUE(write_bytes(sentinel_in(home.path()), R"({"version":"9.9.8"})"));
+  EXPECT_TRUE(emits_primer(yix::hook_check(input_of(main_record), settings_for(home.path()))));
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+}
+
+TEST(HookCheckTest, SubagentAndEchoCommuneStaySilentAndWriteNothing) {
+  const fixture::TempDir home;
+  auto echo = settings_for(home.path());
+  echo.echo_commune = true;
+  for (const auto& reply :
+       {yix::hook_check(input_of(R"({"session_id":"p","agent_id":"sub-1"})"), settings_for(home.path())),
+        yix::hook_check(input_of(main_record), echo)}) {
+    EXPECT_EQ(reply.out, "");
+    EXPECT_EQ(reply.err, "");
+  }
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+struct BadInputCase {
+  const char* name;
+  yix::RecordInput input;
+  const char* reason;
+};
+
+class BadInputTest : public testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInputTest, GivesSilenceAndOneDiagnosticLine) {
+  const fixture::TempDir home;
+  const auto reply = yix::hook_check(GetParam().input, settings_for(home.path()));
+  EXPECT_EQ(reply.out, "");
+  EXPECT_TRUE(reply.err.starts_with("yix hook-check: ")) << reply.err;
+  EXPECT_NE(reply.err.find(GetParam().reason), std::string::npos) << reply.err;
+  EXPECT_EQ(reply.err.find('\n'), reply.err.size() - 1) << reply.err;
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    testing::Values(BadInputCase{"empty", {"", false, 0}, "empty record"},
+                    BadInputCase{"malformed", {"{\"session_id\":", false, 0}, "not valid JSON"},
+                    BadInputCase{"not_utf8", {"{\"session_id\":\"\xC0\xAF\"}", false, 0}, "not valid JSON"},
+                    BadInputCase{"array", {"[]", false, 0}, "not a JSON object"},
+                    BadInputCase{"too_large", {main_record, true, 0}, "larger than 1048576 bytes"},
+                    BadInputCase{"read_error", {"", false, EIO}, "cannot read the hook record"},
+                    // A parser message quoting a long token with a line end in it is
+                    // still one line, and cut short.
+                    BadInputCase{"long_token", {"\"" + std::string(5000, 'a') + "\n", false, 0}, "..."}),
+    [](const testing::TestParamInfo<BadInputCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(HookCheckTest, UnwritableHomeGivesSilenceAndOneWarning) {
+  const fixture::TempDir root;
+  const fs::path file_as_home = root.path() / "home";
+  ASSERT_TRUE(write_bytes(file_as_home, "x"));
+  fs::create_directory(sentinel_in(root.path()));
+
+  for (const fs::path& home : {file_as_home, root.path()}) {
+    const auto reply = yix::hook_check(input_of(main_record), settings_for(home));
+    EXPECT_EQ(reply.out, "") << home;
+    EXPECT_NE(reply.err.find("cannot be recorded"), std::string::npos) << reply.err;
+    EXPECT_EQ(reply.err.find('\n'), reply.err.size() - 1) << reply.err;
+  }
+}
+
+TEST(HookCheckTest, NoHomeGivesSilenceAndOneWarning) {
+  const auto reply = yix::hook_check(input_of(main_record), {"9.9.9", std::nullopt, false});
+  EXPECT_EQ(reply.out, "");
+  EXPECT_NE(reply.err.find("no plugin home"), std::string::npos) << reply.err;
+}
+
+TEST(HookCheckTest, VersionThatIsNotUtf8RecordsNothing) {
+  const fixture::TempDir home;
+  const auto reply = yix::hook_check(input_of(main_record), {"9.\xFF", home.path(), false});
+  EXPECT_EQ(reply.out, "");
+  EXPECT_EQ(reply.err.find('\n'), reply.err.size() - 1) << reply.err;
+  EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+}  // namespace

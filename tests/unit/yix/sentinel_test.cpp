@@ -1,0 +1,173 @@
+// The sentinel: its bytes, how a recorded version is read back, and the
+// claim that decides who shows the primer.
+
+#include "yix/sentinel.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "support/sandbox/temp_dir.hpp"
+#include "file_util.hpp"
+#include "lock_waiters.hpp"
+#include "yix/directory_lock.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using yix::Claim;
+using yix_test::read_bytes;
+using yix_test::write_bytes;
+
+fs::path sentinel_in(const fs::path& home) { return home / yix::sentinel_file_name; }
+
+TEST(SentinelTest, ContentIsCompactJsonWithoutLineEnd) {
+  EXPECT_EQ(yix::sentinel_content("9.9.9"), R"({"version":"9.9.9"})");
+  EXPECT_EQ(yix::sentinel_content(R"(1"\2)"), R"({"version":"1\"\\2"})");
+}
+
+struct RecordedCase {
+  const char* name;
+  std::string content;
+  std::optional<std::string> version;
+};
+
+class RecordedVersionTest : public testing::TestWithParam<RecordedCase> {};
+
+TEST_P(RecordedVersionTest, ReadsOnlyAStringVersionMember) {
+  const fixture::TempDir home;
+  ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam().content));
+  EXPECT_EQ(yix::read_recorded_version(home.path()), GetParam().version);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, RecordedVersionTest,
+    testing::Values(RecordedCase{"exact", R"({"version":"9.9.9"})", "9.9.9"},
+                    RecordedCase{"spaced", " { \"version\" : \"9.9.9\", \"by\": \"x\" }\n", "9.9.9"},
+                    RecordedCase{"escaped", R"({"version":"9.9\u002e9"})", "9.9.9"},
+                    RecordedCase{"empty", "", std::nullopt},
+                    RecordedCase{"not_json", "9.9.9", std::nullopt},
+                    RecordedCase{"truncated", R"({"version":"9.9)", std::nullopt},
+                    RecordedCase{"not_utf8", "{\"version\":\"9.9.9\xFF\"}", std::nullopt},
+                    RecordedCase{"array", R"(["9.9.9"])", std::nullopt},
+                    RecordedCase{"number", R"({"version":9.9})", std::nullopt},
+                    RecordedCase{"other_member", R"({"seen":"9.9.9"})", std::nullopt},
+                    RecordedCase{"oversized", R"({"version":"9.9.9","pad":")" + std::string(8192, 'x') + "\"}",
+                                 std::nullopt}),
+    [](const testing::TestParamInfo<RecordedCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST(SentinelTest, NothingIsRecordedWithoutAFileOrWithADirectoryInItsPlace) {
+  const fixture::TempDir home;
+  EXPECT_EQ(yix::read_recorded_version(home.path()), std::nullopt);
+  fs::create_directory(sentinel_in(home.path()));
+  EXPECT_EQ(yix::read_recorded_version(home.path()), std::nullopt);
+}
+
+TEST(SentinelTest, FirstClaimRecordsTheVersionAndLaterClaimsFindIt) {
+  const fixture::TempDir home;
+  EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::claimed);
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+  EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::already_recorded);
+}
+
+TEST(SentinelTest, MatchingSentinelIsLeftUntouched) {
+  const fixture::TempDir home;
+  // Not the form yix writes, so a rewrite would show in the bytes.
+  const std::string planted = "{ \"version\": \"9.9.9\" }\n";
+  ASSERT_TRUE(write_bytes(sentinel_in(home.path()), planted));
+  struct stat before {};
+  ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &before), 0);
+
+  EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::already_recorded);
+
+  struct stat after {};
+  ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &after), 0);
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), planted);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+class StaleSentinelTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(StaleSentinelTest, IsClaimedAndRewritten) {
+  const fixture::TempDir home;
+  ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam()));
+  EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::claimed);
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, StaleSentinelTest,
+                         testing::Values(R"({"version":"9.9.8"})", "", "garbage", R"({"version":null})"));
+
+TEST(SentinelTest, PlantedSymlinkIsReplacedNotFollowed) {
+  const fixture::TempDir home;
+  const fs::path target = home.path() / "target.txt";
+  ASSERT_TRUE(write_bytes(target, R"({"version":"1.0.0"})"));
+  fs::create_symlink(target, sentinel_in(home.path()));
+
+  EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::claimed);
+
+  EXPECT_FALSE(fs::is_symlink(sentinel_in(home.path())));
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+  EXPECT_EQ(read_bytes(target), R"({"version":"1.0.0"})");
+}
+
+TEST(SentinelTest, MissingHomeIsCreatedButNotItsParent) {
+  const fixture::TempDir root;
+  EXPECT_EQ(yix::claim_sentinel(root.path() / "home", "9.9.9"), Claim::claimed);
+  EXPECT_EQ(read_bytes(sentinel_in(root.path() / "home")), R"({"version":"9.9.9"})");
+
+  EXPECT_THROW((void)yix::claim_sentinel(root.path() / "no" / "home", "9.9.9"), std::system_error);
+  EXPECT_FALSE(fs::exists(root.path() / "no"));
+}
+
+TEST(SentinelTest, UnwritableHomeThrowsWithThePath) {
+  const fixture::TempDir root;
+  const fs::path file_as_home = root.path() / "home";
+  ASSERT_TRUE(write_bytes(file_as_home, "not a directory"));
+  try {
+    (void)yix::claim_sentinel(file_as_home, "9.9.9");
+    FAIL() << "a regular file cannot serve as the home";
+  } catch (const std::system_error& error) {
+    EXPECT_NE(std::string(error.what()).find(file_as_home.string()), std::string::npos) << error.what();
+  }
+
+  fs::create_directory(sentinel_in(root.path()));
+  EXPECT_THROW((void)yix::claim_sentinel(root.path(), "9.9.9"), std::system_error);
+}
+
+// Threads of one process stand in for concurrent runs here: flock locks
+// belong to open file descriptions, and each claim opens its own. The test
+// holds the home's lock until every claim waits for it, so that all of them
+// have found no matching sentinel before any can write one.
+TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
+  constexpr int claim_count = 16;
+  for (const char* recorded_before : {"", R"({"version":"1.0.0"})"}) {
+    const fixture::TempDir home;
+    if (*recorded_before != '\0') {
+      ASSERT_TRUE(write_bytes(sentinel_in(home.path()), recorded_before));
+    }
+    std::atomic<int> winners{0};
+    std::vector<std::jthread> threads;
+    {
+      const yix::DirectoryLock gate(home.path());
+      for (int i = 0; i < claim_count; ++i) {
+        threads.emplace_back([&] {
+          if (yix::claim_sentinel(home.path(), "9.9.9") == Claim::claimed) ++winners;
+        });
+      }
+      EXPECT_TRUE(yix_test::wait_for_flock_waiters(home.path(), claim_count));
+    }  // the gate opens
+    threads.clear();
+    EXPECT_EQ(winners.load(), 1) << "recorded before: " << recorded_before;
+    EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+  }
+}
+
+}  // namespace

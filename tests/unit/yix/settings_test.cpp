@@ -1,0 +1,66 @@
+// What hook-check reads from its environment.
+
+#include "yix/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "yix/version.hpp"
+
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+yix::HookSettings settings_for(const Environment& environment) {
+  return yix::read_settings([&](const char* name) -> const char* {
+    const auto found = environment.find(name);
+    return found == environment.end() ? nullptr : found->second.c_str();
+  });
+}
+
+TEST(SettingsTest, RunningVersionIsTheOverrideWhenNonEmpty) {
+  EXPECT_EQ(settings_for({{"QOR_OVERRIDE_PKG_VERSION", "9.9.9"}}).running_version, "9.9.9");
+  EXPECT_EQ(settings_for({{"QOR_OVERRIDE_PKG_VERSION", ""}}).running_version, yix::build_version());
+  EXPECT_EQ(settings_for({}).running_version, yix::build_version());
+}
+
+TEST(SettingsTest, BuildVersionIsStamped) {
+  EXPECT_FALSE(yix::build_version().empty());
+  EXPECT_NE(yix::build_version().find('.'), std::string_view::npos);
+}
+
+struct HomeCase {
+  Environment environment;
+  std::optional<std::string> plugin_home;
+};
+
+class PluginHomeTest : public testing::TestWithParam<HomeCase> {};
+
+TEST_P(PluginHomeTest, FollowsQorHomeThenHome) {
+  const auto settings = settings_for(GetParam().environment);
+  ASSERT_EQ(settings.plugin_home.has_value(), GetParam().plugin_home.has_value());
+  if (settings.plugin_home) {
+    EXPECT_EQ(settings.plugin_home->string(), *GetParam().plugin_home);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, PluginHomeTest,
+    testing::Values(HomeCase{{{"QOR_HOME", "/q"}, {"HOME", "/h"}}, "/q"},
+                    HomeCase{{{"QOR_HOME", ""}, {"HOME", "/h"}}, "/h/.qor"},
+                    HomeCase{{{"HOME", "/h"}}, "/h/.qor"},
+                    HomeCase{{{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
+                    HomeCase{{}, std::nullopt}));
+
+TEST(SettingsTest, EchoCommuneGuardIsUpForAnyValueButEmptyOrZero) {
+  EXPECT_TRUE(settings_for({{"YIX_ECHO_COMMUNE", "1"}}).echo_commune);
+  EXPECT_TRUE(settings_for({{"YIX_ECHO_COMMUNE", "yes"}}).echo_commune);
+  EXPECT_FALSE(settings_for({{"YIX_ECHO_COMMUNE", "0"}}).echo_commune);
+  EXPECT_FALSE(settings_for({{"YIX_ECHO_COMMUNE", ""}}).echo_commune);
+  EXPECT_FALSE(settings_for({}).echo_commune);
+}
+
+}  // namespace
