@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "yix/posix_io.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace yix {
 namespace {
@@ -20,7 +21,7 @@ class [[nodiscard]] TemporaryFile {
   TemporaryFile(const std::filesystem::path& directory, std::string_view name)
       : path_((directory / ("." + std::string(name) + ".XXXXXX")).string()),
         fd_(::mkostemp(path_.data(), O_CLOEXEC)) {
-    if (!fd_.valid()) throw system_error_from_errno("create temporary file " + path_);
+    if (!fd_.valid()) throw posix::os_error(errno, "create temporary file " + path_);
     created_ = true;
   }
   TemporaryFile(const TemporaryFile&) = delete;
@@ -37,7 +38,7 @@ class [[nodiscard]] TemporaryFile {
 
  private:
   std::string path_;
-  UniqueFd fd_;
+  posix::UniqueFd fd_;
   bool created_ = false;
 };
 
@@ -48,15 +49,15 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
   TemporaryFile temporary(directory, name);
   // mkostemp creates 0600; the state file is no secret, so give it the mode
   // an ordinary file would have.
-  if (::fchmod(temporary.fd(), 0644) != 0) throw system_error_from_errno("chmod " + temporary.path());
-  if (!write_all(temporary.fd(), content)) throw system_error_from_errno("write " + temporary.path());
+  if (::fchmod(temporary.fd(), 0644) != 0) throw posix::os_error(errno, "chmod " + temporary.path());
+  if (!posix::write_all(temporary.fd(), content)) throw posix::os_error(errno, "write " + temporary.path());
   // No fsync before the rename: it would cost the agent milliseconds on the
   // emitting run, and the worst a power cut can do without it is leave an
   // empty file under the final name, which reads as "no record" and shows
   // the primer once more. A crashing process cannot leave half a file.
   const std::string target = (directory / name).string();
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-    throw system_error_from_errno("rename " + temporary.path() + " to " + target);
+    throw posix::os_error(errno, "rename " + temporary.path() + " to " + target);
   }
   temporary.release();
 }

@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-#include "yix/posix_io.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace yix {
 
@@ -24,7 +25,7 @@ class [[nodiscard]] DirectoryLock {
   ~DirectoryLock() = default;
 
  private:
-  UniqueFd fd_;
+  posix::UniqueFd fd_;
 };
 
 }  // namespace yix

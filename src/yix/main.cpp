@@ -10,7 +10,8 @@
 #include <string>
 
 #include "yix/hook_check.hpp"
-#include "yix/posix_io.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 #include "yix/version.hpp"
 
 namespace {
@@ -26,9 +27,9 @@ int run_hook_check() {
     // A host that stops reading must not turn the hook into a failure by
     // SIGPIPE; the write error is dropped like any other output error.
     ::signal(SIGPIPE, SIG_IGN);
-    (void)yix::write_all(STDOUT_FILENO, reply.out);
+    (void)posix::write_all(STDOUT_FILENO, reply.out);
   }
-  (void)yix::write_all(STDERR_FILENO, reply.err);
+  (void)posix::write_all(STDERR_FILENO, reply.err);
   // Success on every path: a failing hook would block the agent's tool use.
   return exit_success;
 }

@@ -5,7 +5,8 @@
 #include <array>
 #include <cerrno>
 
-#include "yix/posix_io.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace yix {
 
@@ -13,7 +14,7 @@ RecordInput read_record_input(int fd, std::size_t cap) {
   RecordInput input;
   std::array<char, 16384> chunk;
   for (;;) {
-    const ssize_t got = retry_on_eintr([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), chunk.size()); });
     if (got < 0) {
       input.read_errno = errno;
       return input;

@@ -10,7 +10,8 @@
 
 #include "yix/atomic_file.hpp"
 #include "yix/directory_lock.hpp"
-#include "yix/posix_io.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace yix {
 namespace {
@@ -19,12 +20,12 @@ namespace {
 constexpr std::size_t max_sentinel_bytes = 4096;
 
 std::optional<std::string> read_small_file(const std::filesystem::path& path) {
-  const UniqueFd fd(retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const posix::UniqueFd fd(posix::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!fd.valid()) return std::nullopt;
   std::string bytes;
   std::array<char, max_sentinel_bytes + 1> chunk;
   for (;;) {
-    const ssize_t got = retry_on_eintr([&] { return ::read(fd.get(), chunk.data(), chunk.size()); });
+    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd.get(), chunk.data(), chunk.size()); });
     if (got < 0) return std::nullopt;  // EISDIR for a directory lands here
     if (got == 0) return bytes;
     bytes.append(chunk.data(), static_cast<std::size_t>(got));
@@ -39,7 +40,7 @@ bool records(const std::filesystem::path& home, std::string_view version) {
 
 void create_home_if_missing(const std::filesystem::path& home) {
   if (::mkdir(home.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw system_error_from_errno("create plugin home " + home.string());
+    throw posix::os_error(errno, "create plugin home " + home.string());
   }
 }
 

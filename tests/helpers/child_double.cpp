@@ -26,17 +26,14 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/system_call.hpp"
+
 namespace {
 
 constexpr int kUsageError = 64;
 
 void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) std::_Exit(kUsageError + 1);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!posix::write_all(fd, bytes)) std::_Exit(kUsageError + 1);
 }
 
 void write_entries(char* const* entries) {

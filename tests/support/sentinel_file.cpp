@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "harness/assertions.hpp"
-#include "support/process/system_call.hpp"
-#include "support/process/unique_fd.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 #include "support/text/utf8.hpp"
 
 namespace fixture {
@@ -19,24 +19,20 @@ std::filesystem::path sentinel_path(const std::filesystem::path& home) { return 
 // Creates or truncates `path` and writes all of `content`, resuming after
 // interruptions. Throws std::system_error naming the call and the path.
 void write_file(const std::filesystem::path& path, std::string_view content) {
-  const process::UniqueFd file(
-      process::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
-  process::check_errno(file.get(), "open " + path.string());
-  while (!content.empty()) {
-    const ssize_t written = process::retry_on_eintr([&] { return ::write(file.get(), content.data(), content.size()); });
-    process::check_errno(written, "write " + path.string());
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
+  const posix::UniqueFd file(
+      posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
+  posix::check_errno(file.get(), "open " + path.string());
+  if (!posix::write_all(file.get(), content)) throw posix::os_error(errno, "write " + path.string());
 }
 
 // The whole content of `path`, or nothing when it cannot be opened or read.
 std::optional<std::string> read_file(const std::filesystem::path& path) {
-  const process::UniqueFd file(process::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+  const posix::UniqueFd file(posix::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
   if (!file.valid()) return std::nullopt;
   std::string content;
   char buffer[4096];
   for (;;) {
-    const ssize_t got = process::retry_on_eintr([&] { return ::read(file.get(), buffer, sizeof buffer); });
+    const ssize_t got = posix::retry_on_eintr([&] { return ::read(file.get(), buffer, sizeof buffer); });
     if (got < 0) return std::nullopt;
     if (got == 0) return content;
     content.append(buffer, static_cast<std::size_t>(got));

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "harness/assertions.hpp"
-#include "support/process/system_call.hpp"
+#include "posix/system_call.hpp"
 
 namespace fixture {
 
@@ -74,12 +74,12 @@ std::string binary_unset_message(std::string_view name) {
 void require_regular_file(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    throw process::os_error(errno, "stat " + path.string());
+    throw posix::os_error(errno, "stat " + path.string());
   }
   if (S_ISREG(status.st_mode)) return;
   // EACCES is what execve() would answer for any other kind of file.
   const int error_number = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
-  throw process::os_error(error_number, "not a regular file: " + path.string());
+  throw posix::os_error(error_number, "not a regular file: " + path.string());
 }
 
 std::filesystem::path locate_binary(std::string_view name,

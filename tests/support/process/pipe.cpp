@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "support/process/system_call.hpp"
+#include "posix/system_call.hpp"
 
 namespace fixture::process {
 
@@ -12,10 +12,10 @@ namespace {
 // When the test process runs with a standard stream closed, pipe2() hands out
 // that number; moving the end above 2 keeps the child's dup2() onto 0, 1 and 2
 // from overwriting another end before it has been duplicated.
-UniqueFd above_standard_streams(UniqueFd fd) {
+posix::UniqueFd above_standard_streams(posix::UniqueFd fd) {
   if (fd.get() > 2) return fd;
-  UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
-  check_errno(moved.get(), "fcntl F_DUPFD_CLOEXEC");
+  posix::UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
+  posix::check_errno(moved.get(), "fcntl F_DUPFD_CLOEXEC");
   return moved;
 }
 
@@ -23,8 +23,8 @@ UniqueFd above_standard_streams(UniqueFd fd) {
 
 Pipe make_pipe() {
   int fds[2];
-  check_errno(::pipe2(fds, O_CLOEXEC), "pipe2");
-  Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  posix::check_errno(::pipe2(fds, O_CLOEXEC), "pipe2");
+  Pipe pipe{posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
   pipe.read_end = above_standard_streams(std::move(pipe.read_end));
   pipe.write_end = above_standard_streams(std::move(pipe.write_end));
   return pipe;

@@ -1,13 +1,13 @@
 #pragma once
 // A pipe whose two ends are owned, close-on-exec from birth.
 
-#include "support/process/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace fixture::process {
 
 struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
+  posix::UniqueFd read_end;
+  posix::UniqueFd write_end;
 };
 
 // Both ends are close-on-exec from the moment they exist, so a child that

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <new>
 
-#include "support/process/system_call.hpp"
+#include "posix/system_call.hpp"
 
 namespace fixture::process {
 
@@ -33,7 +33,7 @@ class [[nodiscard]] SigpipeBlock final {
 
   void consume_pending() noexcept {
     const timespec no_wait{};
-    retry_on_eintr([&] { return ::sigtimedwait(&sigpipe_, nullptr, &no_wait); });
+    posix::retry_on_eintr([&] { return ::sigtimedwait(&sigpipe_, nullptr, &no_wait); });
   }
 
  private:
@@ -43,27 +43,20 @@ class [[nodiscard]] SigpipeBlock final {
 
 }  // namespace
 
-void write_all_then_close(UniqueFd fd, std::string_view bytes) noexcept {
+void write_all_then_close(posix::UniqueFd fd, std::string_view bytes) noexcept {
   SigpipeBlock block;
-  while (!bytes.empty()) {
-    const ssize_t written = retry_on_eintr([&] { return ::write(fd.get(), bytes.data(), bytes.size()); });
-    if (written < 0) {
-      if (errno == EPIPE) block.consume_pending();
-      break;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!posix::write_all(fd.get(), bytes) && errno == EPIPE) block.consume_pending();
   fd.reset();
 }
 
-std::string read_to_end(UniqueFd fd) noexcept {
+std::string read_to_end(posix::UniqueFd fd) noexcept {
   constexpr std::size_t kChunk = 64 * 1024;
   try {
     std::string bytes;
     for (;;) {
       const std::size_t used = bytes.size();
       bytes.resize(used + kChunk);
-      const ssize_t got = retry_on_eintr([&] { return ::read(fd.get(), bytes.data() + used, kChunk); });
+      const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd.get(), bytes.data() + used, kChunk); });
       if (got < 0) return {};
       bytes.resize(used + static_cast<std::size_t>(got));
       if (got == 0) return bytes;

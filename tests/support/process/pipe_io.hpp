@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/process/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace fixture::process {
 
@@ -15,10 +15,10 @@ namespace fixture::process {
 // exits without reading its input). SIGPIPE is blocked on the calling thread
 // for the duration and a SIGPIPE raised by the write is consumed, so the
 // process survives whatever its SIGPIPE disposition.
-void write_all_then_close(UniqueFd fd, std::string_view bytes) noexcept;
+void write_all_then_close(posix::UniqueFd fd, std::string_view bytes) noexcept;
 
 // Reads `fd` to end of input and closes it. Returns every byte read, or
 // nothing at all when a read fails (even if part had been read).
-[[nodiscard]] std::string read_to_end(UniqueFd fd) noexcept;
+[[nodiscard]] std::string read_to_end(posix::UniqueFd fd) noexcept;
 
 }  // namespace fixture::process

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/process/system_call.hpp"
+#include "posix/system_call.hpp"
 
 namespace fixture::process {
 
@@ -16,7 +16,7 @@ namespace {
 
 class [[nodiscard]] FileActions final {
  public:
-  FileActions() { check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init"); }
+  FileActions() { posix::check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init"); }
   ~FileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
   FileActions(const FileActions&) = delete;
   FileActions& operator=(const FileActions&) = delete;
@@ -29,7 +29,7 @@ class [[nodiscard]] FileActions final {
 
 class [[nodiscard]] SpawnAttributes final {
  public:
-  SpawnAttributes() { check_error_number(::posix_spawnattr_init(&attributes_), "posix_spawnattr_init"); }
+  SpawnAttributes() { posix::check_error_number(::posix_spawnattr_init(&attributes_), "posix_spawnattr_init"); }
   ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
@@ -54,16 +54,16 @@ std::vector<char*> null_terminated(const std::vector<std::string>& strings, cons
 void connect_standard_streams(FileActions& actions, StandardStreams streams) {
   // dup2() clears close-on-exec on the copy, so these three reach the child;
   // the pipe ends themselves are close-on-exec and numbered above 2.
-  check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.input, 0),
+  posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.input, 0),
                      "posix_spawn_file_actions_adddup2");
-  check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.output, 1),
+  posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.output, 1),
                      "posix_spawn_file_actions_adddup2");
-  check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.error, 2),
+  posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.error, 2),
                      "posix_spawn_file_actions_adddup2");
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // Close-on-exec covers our own pipes; this also keeps out descriptors that
   // other code in the test process opened without it.
-  check_error_number(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3),
+  posix::check_error_number(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3),
                      "posix_spawn_file_actions_addclosefrom_np");
 #endif
 }
@@ -75,9 +75,9 @@ void reset_signals(SpawnAttributes& attributes) {
   sigset_t none;
   ::sigfillset(&all);
   ::sigemptyset(&none);
-  check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
-  check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
-  check_error_number(
+  posix::check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
+  posix::check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
+  posix::check_error_number(
       ::posix_spawnattr_setflags(attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)),
       "posix_spawnattr_setflags");
 }
@@ -88,7 +88,7 @@ SpawnedChild::~SpawnedChild() {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGKILL);
   int status = 0;
-  retry_on_eintr([&] { return ::waitpid(pid_, &status, 0); });
+  posix::retry_on_eintr([&] { return ::waitpid(pid_, &status, 0); });
 }
 
 SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept : pid_(std::exchange(other.pid_, 0)) {}
@@ -96,7 +96,7 @@ SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept : pid_(std::exchange(o
 int SpawnedChild::wait() {
   const pid_t pid = std::exchange(pid_, 0);
   int status = 0;
-  check_errno(retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }), "waitpid " + std::to_string(pid));
+  posix::check_errno(posix::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }), "waitpid " + std::to_string(pid));
   return status;
 }
 
@@ -115,7 +115,7 @@ SpawnedChild spawn(const Command& command, StandardStreams streams) {
                                                 argv.data(), envp.data())
                                : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(),
                                                argv.data(), envp.data());
-  check_error_number(error_number, std::string(call) + " " + command.program);
+  posix::check_error_number(error_number, std::string(call) + " " + command.program);
   return SpawnedChild(pid);
 }
 

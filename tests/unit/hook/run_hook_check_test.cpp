@@ -14,8 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "posix/unique_fd.hpp"
 #include "support/hook/launcher.hpp"
-#include "support/process/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/fixture/scoped_env.hpp"
 #include "unit/hook/assertion_failure.hpp"
@@ -218,7 +218,7 @@ TEST_F(RunHookCheckTest, SignalThatEndsTheChildIsReturned) {
 TEST_F(RunHookCheckTest, OnlyTheStandardDescriptorsReachTheChild) {
   // Opened without close-on-exec, as careless code elsewhere in a test
   // process might.
-  const fixture::process::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
+  const posix::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
   ASSERT_TRUE(inheritable.valid());
   EXPECT_EQ(run("fds").stdout_bytes, "0 1 2\n");
 }

@@ -12,26 +12,27 @@
 #include <string>
 #include <thread>
 
-#include "yix/posix_io.hpp"
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
 
 namespace {
 
 struct Pipe {
-  yix::UniqueFd read_end;
-  yix::UniqueFd write_end;
+  posix::UniqueFd read_end;
+  posix::UniqueFd write_end;
 };
 
 Pipe make_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw yix::system_error_from_errno("pipe2");
-  return {yix::UniqueFd(fds[0]), yix::UniqueFd(fds[1])};
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw posix::os_error(errno, "pipe2");
+  return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
 }
 
 // Feeds `bytes` into a pipe on another thread and reads it back with `cap`;
 // `written_all` tells whether the writer got every byte out.
 yix::RecordInput read_through_pipe(const std::string& bytes, std::size_t cap, bool& written_all) {
   Pipe pipe = make_pipe();
-  std::thread writer([&, fd = std::move(pipe.write_end)] { written_all = yix::write_all(fd.get(), bytes); });
+  std::thread writer([&, fd = std::move(pipe.write_end)] { written_all = posix::write_all(fd.get(), bytes); });
   yix::RecordInput input = yix::read_record_input(pipe.read_end.get(), cap);
   writer.join();
   return input;

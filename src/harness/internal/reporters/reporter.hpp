@@ -3,6 +3,7 @@
 // report format; each writes to the stream it was made with and never
 // flushes (the runner flushes after every event).
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "support/process/unique_fd.hpp"
+#include "posix/unique_fd.hpp"
 
 #include <unistd.h>
 
-namespace fixture::process {
+namespace posix {
 
 void UniqueFd::reset() noexcept {
   // Never retried after EINTR: Linux releases the number before it can fail,
@@ -11,4 +11,4 @@ void UniqueFd::reset() noexcept {
   fd_ = -1;
 }
 
-}  // namespace fixture::process
+}  // namespace posix
