@@ -12,7 +12,7 @@
 #include "harness/output.hpp"
 #include "by_label.hpp"
 #include "run_captured.hpp"
-#include "scoped_env.hpp"
+#include "unit/scoped_env.hpp"
 
 namespace {
 
@@ -70,7 +70,7 @@ std::string normalized(const std::string& report) {
 class RunTestsTest : public testing::Test {
  protected:
   void SetUp() override { g_bodies_run = 0; }
-  harness_test::ScopedEnv no_thread_variable_{"QOR_TEST_THREADS", nullptr};
+  ScopedEnv no_thread_variable_{"QOR_TEST_THREADS", nullptr};
 };
 
 struct StatusCase {
@@ -119,7 +119,7 @@ struct RefusedCase {
 class RefusedRunTest : public RunTestsTest, public testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedRunTest, Exits101BeforeAnyTestRuns) {
-  const harness_test::ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
+  const ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
   const auto run = run_captured(kPassing, GetParam().args);
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(g_bodies_run, 0);
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     harness_test::ByLabel());
 
 TEST_F(RunTestsTest, ValidThreadVariableIsUsed) {
-  const harness_test::ScopedEnv variable("QOR_TEST_THREADS", "1");
+  const ScopedEnv variable("QOR_TEST_THREADS", "1");
   const auto run = run_captured(kPassing, {});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(g_bodies_run, 2);

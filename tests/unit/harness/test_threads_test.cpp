@@ -10,7 +10,7 @@
 
 #include "by_label.hpp"
 #include "run_captured.hpp"
-#include "scoped_env.hpp"
+#include "unit/scoped_env.hpp"
 
 namespace {
 
@@ -54,7 +54,7 @@ struct CapCase {
 class ThreadCapTest : public testing::TestWithParam<CapCase> {};
 
 TEST_P(ThreadCapTest, RunsExactlyTheCountAtOnce) {
-  const harness_test::ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
+  const ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
   g_inside = 0;
   g_max_inside = 0;
   g_reached = false;

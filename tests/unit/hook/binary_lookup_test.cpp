@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/fixture/scoped_env.hpp"
+#include "unit/scoped_env.hpp"
 #include "unit/hook/assertion_failure.hpp"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "unit/fixture/scoped_env.hpp"
+#include "unit/scoped_env.hpp"
 
 using fixture::process::EnvironmentList;
 using ::testing::ElementsAre;

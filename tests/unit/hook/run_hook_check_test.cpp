@@ -17,7 +17,7 @@
 #include "posix/unique_fd.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/fixture/scoped_env.hpp"
+#include "unit/scoped_env.hpp"
 #include "unit/hook/assertion_failure.hpp"
 
 namespace fs = std::filesystem;
