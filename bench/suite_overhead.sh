@@ -27,19 +27,26 @@ record parent '{"session_id":"sess-parent","agent_id":"sub-1"}'
 
 fresh="rm -rf $home && mkdir $home"
 primed="$fresh && printf '{\"version\":\"9.9.9\"}' > $home/last-seen-version.json"
-hook="$bin/yix hook-check <"
+# hyperfine 1.15 cannot feed standard input, so each hook run goes through
+# `sh -c 'exec ... <record'`; the same shell around /bin/true measures what
+# the shell adds, which is taken off again below. No shell calibration (-N).
+hook() { printf "sh -c '%s exec $bin/yix hook-check <$work/%s.json'" "${2:-}" "$1"; }
 
-hyperfine --warmup 5 --min-runs 40 --export-csv "$work/times.csv" \
+hyperfine -N --warmup 5 --runs "${RUNS:-200}" --export-csv "$work/times.csv" \
   --prepare true      -n suite              "$bin/primer_first_run" \
-  --prepare "$fresh"  -n first_install      "$hook $work/perchless.json" \
-  --prepare "$fresh"  -n no_perch           "$hook $work/no-perch.json" \
-  --prepare "$fresh"  -n verbatim           "$hook $work/verbatim.json" \
-  --prepare "$fresh"  -n second_first_run   "$hook $work/twice.json" \
-  --prepare "$primed" -n second_second_run  "$hook $work/twice.json" \
-  --prepare "$primed" -n sentinel_present   "$hook $work/already-primed.json" \
-  --prepare "$fresh"  -n echo_guard         "YIX_ECHO_COMMUNE=1 $hook $work/echo.json" \
-  --prepare "$fresh"  -n subagent           "$hook $work/parent.json"
+  --prepare true      -n true               "/bin/true" \
+  --prepare true      -n shell_true         "sh -c 'exec /bin/true <$work/echo.json'" \
+  --prepare "$fresh"  -n first_install      "$(hook perchless)" \
+  --prepare "$fresh"  -n no_perch           "$(hook no-perch)" \
+  --prepare "$fresh"  -n verbatim           "$(hook verbatim)" \
+  --prepare "$fresh"  -n second_first_run   "$(hook twice)" \
+  --prepare "$primed" -n second_second_run  "$(hook twice)" \
+  --prepare "$primed" -n sentinel_present   "$(hook already-primed)" \
+  --prepare "$fresh"  -n echo_guard         "$(hook echo YIX_ECHO_COMMUNE=1)" \
+  --prepare "$fresh"  -n subagent           "$(hook parent)"
 
-awk -F, 'NR == 2 { suite = $2 } NR > 2 { hooks += $2 }
-  END { printf "\nsuite %.2f ms, eight hook runs alone %.2f ms, overhead %.1f%%\n",
-        suite * 1000, hooks * 1000, (suite / hooks - 1) * 100 }' "$work/times.csv"
+# Medians (column 4): they shrug off the outliers of a busy machine.
+awk -F, 'NR == 2 { suite = $4 } NR == 3 { bare = $4 } NR == 4 { shell = $4 }
+  NR > 4 { hooks += $4 - shell + bare; runs++ }
+  END { printf "\nmedians: suite %.2f ms, %d hook runs alone %.2f ms, overhead %.1f%%\n",
+        suite * 1000, runs, hooks * 1000, (suite / hooks - 1) * 100 }' "$work/times.csv"

@@ -1,0 +1,93 @@
+// What the fixture adds to one hook run: `yix hook-check` started bare
+// (posix_spawn, input from a file, output to /dev/null, waitpid) against the
+// same run through run_hook_check (pipes, a writer and two reader threads,
+// the child environment), and the cost of one common test frame.
+//
+//   build/bin/hook_run_benchmark [--benchmark_repetitions=5 ...]
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "posix/unique_fd.hpp"
+#include "support/hook/run_hook_check.hpp"
+#include "support/sentinel_file.hpp"
+#include "support/test_frame.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRecord = R"({"session_id":"sess-already-primed"})";
+
+// A home whose sentinel already records the version, so every run is the
+// same silent one.
+class PrimedHome {
+ public:
+  PrimedHome() {
+    fixture::write_sentinel_file(home_.path(), fixture::OVERRIDE_VERSION);
+    std::ofstream(record_) << kRecord;
+  }
+  const fs::path& path() const { return home_.path(); }
+  const fs::path& record() const { return record_; }
+
+ private:
+  fixture::TempDir home_;
+  fs::path record_ = home_.path() / "record.json";
+};
+
+void BM_BareSpawn(benchmark::State& state) {
+  const PrimedHome home;
+  const std::string yix = YIX_PATH;
+  const std::string home_text = home.path().string();
+  std::vector<std::string> environment = {"QOR_HOME=" + home_text, "HOME=" + home_text,
+                                          "QOR_OVERRIDE_PKG_VERSION=9.9.9"};
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(yix.c_str()), const_cast<char*>("hook-check"), nullptr};
+
+  for (auto _ : state) {
+    const posix::UniqueFd input(::open(home.record().c_str(), O_RDONLY | O_CLOEXEC));
+    const posix::UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input.get(), 0);
+    posix_spawn_file_actions_adddup2(&actions, sink.get(), 1);
+    posix_spawn_file_actions_adddup2(&actions, sink.get(), 2);
+    pid_t child = 0;
+    if (posix_spawn(&child, yix.c_str(), &actions, nullptr, argv, envp.data()) != 0) state.SkipWithError("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+}
+BENCHMARK(BM_BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RunHookCheck(benchmark::State& state) {
+  const PrimedHome home;
+  ::setenv("QOR_BIN_EXE_yix", YIX_PATH, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(fixture::run_hook_check(home.path(), kRecord));
+}
+BENCHMARK(BM_RunHookCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TestFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    const fixture::TestFrame frame;
+    benchmark::DoNotOptimize(frame.tmp.path());
+  }
+}
+BENCHMARK(BM_TestFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
