@@ -4,16 +4,12 @@
 // every exit path the variables are restored before the home is removed, and
 // the lock is released last.
 
-#include <string_view>
-
+#include "support/override_version.hpp"
 #include "support/sandbox/env_guard.hpp"
 #include "support/sandbox/env_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 
 namespace fixture {
-
-// The package version every test forces on the hook.
-inline constexpr std::string_view OVERRIDE_VERSION = "9.9.9";
 
 struct [[nodiscard]] TestFrame {
   TestFrame();

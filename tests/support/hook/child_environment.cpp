@@ -3,11 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "support/override_version.hpp"
+
 namespace fixture {
 
 namespace {
 
-constexpr std::string_view kOverrideVersion = "9.9.9";
 constexpr std::string_view kTrampolineGuard = "1";
 
 }  // namespace
@@ -18,7 +19,7 @@ process::EnvironmentList child_environment(const std::filesystem::path& home, co
   for (const std::string_view name : {"QOR_HOME", "CLAUDE_PLUGIN_ROOT", "HOME", "USERPROFILE"}) {
     environment.set(name, home_text);
   }
-  environment.set("QOR_OVERRIDE_PKG_VERSION", kOverrideVersion);
+  environment.set("QOR_OVERRIDE_PKG_VERSION", OVERRIDE_VERSION);
   environment.set("QOR_TRAMPOLINE_GUARD", kTrampolineGuard);
   // The hook's own control variables: a test that wants one passes it as an
   // extra pair.
