@@ -9,9 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "yix/hook_check.hpp"
 #include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "yix/hook_check.hpp"
 #include "yix/version.hpp"
 
 namespace {
