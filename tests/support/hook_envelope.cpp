@@ -2,26 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "text/utf8.hpp"
+
 namespace fixture {
 namespace {
 
 using nlohmann::json;
-
-// Decodes the UTF-8 character at `position` and advances past it; an
-// ill-formed byte yields U+FFFD and advances by one.
-char32_t next_code_point(std::string_view text, std::size_t& position) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(position);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
-  if (length == 0 || position + length > text.size()) {
-    ++position;
-    return U'\uFFFD';
-  }
-  char32_t code_point = length == 1 ? lead : lead & (0x7f >> length);
-  for (std::size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (byte(position + i) & 0x3f);
-  position += length;
-  return code_point;
-}
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c) {
@@ -31,7 +17,9 @@ bool is_white_space(char32_t c) {
 
 bool is_blank(std::string_view line) {
   for (std::size_t position = 0; position < line.size();) {
-    if (!is_white_space(next_code_point(line, position))) return false;
+    const text::DecodedCharacter character = text::decode_utf8(line, position);
+    if (!character.well_formed || !is_white_space(character.code_point)) return false;
+    position += character.length;
   }
   return true;
 }

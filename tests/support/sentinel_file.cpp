@@ -9,7 +9,7 @@
 #include "harness/assertions.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
-#include "support/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace fixture {
 namespace {
@@ -47,7 +47,7 @@ std::string sentinel_content(std::string_view version) {
 
 harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
   std::optional<std::string> text = read_file(sentinel_path(home));
-  if (!text || !is_valid_utf8(*text)) return std::nullopt;
+  if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "harness/internal/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace harness::internal {
 namespace {
@@ -34,8 +34,8 @@ std::string escape(std::string_view text, XmlContext context) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t position = 0; position < text.size();) {
-    const DecodedCharacter character = decode_utf8(text, position);
-    if (!character.valid) {
+    const text::DecodedCharacter character = text::decode_utf8(text, position);
+    if (!character.well_formed) {
       out += kReplacementCharacter;
     } else if (character.length == 1) {
       append_escaped_ascii(out, text[position], context);

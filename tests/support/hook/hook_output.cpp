@@ -3,7 +3,7 @@
 #include <string.h>
 #include <sys/wait.h>
 
-#include "support/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace fixture {
 
@@ -32,7 +32,7 @@ std::string debug_form(const ExitStatus& status) {
   return fmt::format("unrecognised wait status: {:#x}", status.wait_status());
 }
 
-std::string HookOutput::stdout_text() const { return to_text_lossy(stdout_bytes); }
-std::string HookOutput::stderr_text() const { return to_text_lossy(stderr_bytes); }
+std::string HookOutput::stdout_text() const { return text::to_text_lossy(stdout_bytes); }
+std::string HookOutput::stderr_text() const { return text::to_text_lossy(stderr_bytes); }
 
 }  // namespace fixture

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "harness/assertions.hpp"
-#include "support/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace fixture {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::array<const char*, 3> kVariables = {"QOR_HOME", "CLAUDE_PLUGIN_RO
 
 std::optional<std::string> read_text_variable(const char* name) {
   const char* value = ::getenv(name);
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  if (value == nullptr || !text::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 

@@ -2,7 +2,7 @@
 // inputs, against a reference built from the definition of UTF-8 (scalar
 // values in shortest form) rather than from the table the fast path follows.
 
-#include "support/text/utf8.hpp"
+#include "text/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,8 +54,8 @@ TEST(Utf8Test, EachMaximalSubpartBecomesOneReplacementCharacter) {
       {"\xFF" "abcdefghijklmnop", "\uFFFD" "abcdefghijklmnop"},
   };
   for (const LossyCase& c : cases) {
-    EXPECT_EQ(fixture::to_text_lossy(c.bytes), c.text) << harness::debug_form(c.bytes);
-    EXPECT_EQ(fixture::is_valid_utf8(c.bytes), c.bytes == c.text) << harness::debug_form(c.bytes);
+    EXPECT_EQ(text::to_text_lossy(c.bytes), c.text) << harness::debug_form(c.bytes);
+    EXPECT_EQ(text::is_valid_utf8(c.bytes), c.bytes == c.text) << harness::debug_form(c.bytes);
   }
 }
 
@@ -136,8 +136,8 @@ TEST(Utf8Test, AgreesWithTheReferenceOnRandomInput) {
     }
     bool valid = false;
     const std::string expected = reference_lossy(bytes, valid);
-    ASSERT_EQ(fixture::to_text_lossy(bytes), expected) << harness::debug_form(bytes);
-    ASSERT_EQ(fixture::is_valid_utf8(bytes), valid) << harness::debug_form(bytes);
+    ASSERT_EQ(text::to_text_lossy(bytes), expected) << harness::debug_form(bytes);
+    ASSERT_EQ(text::is_valid_utf8(bytes), valid) << harness::debug_form(bytes);
   }
 }
 
