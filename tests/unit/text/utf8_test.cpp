@@ -142,3 +142,28 @@ TEST(Utf8Test, AgreesWithTheReferenceOnRandomInput) {
 }
 
 }  // namespace
+
+namespace text {
+namespace {
+
+TEST(DecodeUtf8, CodePointsAndMaximalSubparts) {
+  struct Case {
+    std::string_view bytes;
+    char32_t code_point;
+    std::size_t length;
+    bool well_formed;
+  };
+  for (const Case& c : {Case{"A", U'A', 1, true}, Case{"\xC3\xA9", U'\u00E9', 2, true},
+                        Case{"\xE2\x82\xAC", U'\u20AC', 3, true}, Case{"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+                        Case{"\xE3\x80\x80", U'\u3000', 3, true}, Case{"\xE2\x82", U'\uFFFD', 2, false},
+                        Case{"\xED\xA0\x80", U'\uFFFD', 1, false}, Case{"\xF4\x90\x80\x80", U'\uFFFD', 1, false},
+                        Case{"\x80", U'\uFFFD', 1, false}}) {
+    const DecodedCharacter decoded = decode_utf8(c.bytes, 0);
+    EXPECT_EQ(decoded.code_point, c.code_point) << harness::debug_form(c.bytes);
+    EXPECT_EQ(decoded.length, c.length) << harness::debug_form(c.bytes);
+    EXPECT_EQ(decoded.well_formed, c.well_formed) << harness::debug_form(c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace text
