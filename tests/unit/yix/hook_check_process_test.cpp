@@ -192,8 +192,15 @@ TEST(HookCheckProcessTest, HomeWithoutWritePermissionGivesSilenceAndOneWarning) 
   const fixture::TempDir home;
   fs::permissions(home.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // The build tree may lie below a directory the unprivileged user cannot
+  // enter, so that user runs a copy from a directory it can.
+  const fixture::TempDir copy_directory;
+  fs::permissions(copy_directory.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+  const fs::path yix_copy = copy_directory.path() / "yix";
+  fs::copy_file(yix_binary(), yix_copy);
   fixture::process::Command command;
-  const std::string yix = yix_binary().string();
+  const std::string yix = yix_copy.string();
   if (::geteuid() == 0) {
     command = {"setpriv", true, {"--reuid=65534", "--regid=65534", "--clear-groups", yix, "hook-check"}, {}};
   } else {
