@@ -1,37 +1,20 @@
 #include "yix/sentinel.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
+#include "posix/read_file.hpp"
+#include "posix/system_call.hpp"
 #include "yix/atomic_file.hpp"
 #include "yix/directory_lock.hpp"
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
 
 namespace yix {
 namespace {
 
 // Far above anything we write; a bigger file is not ours and is rewritten.
 constexpr std::size_t max_sentinel_bytes = 4096;
-
-std::optional<std::string> read_small_file(const std::filesystem::path& path) {
-  const posix::UniqueFd fd(posix::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
-  if (!fd.valid()) return std::nullopt;
-  std::string bytes;
-  std::array<char, max_sentinel_bytes + 1> chunk;
-  for (;;) {
-    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd.get(), chunk.data(), chunk.size()); });
-    if (got < 0) return std::nullopt;  // EISDIR for a directory lands here
-    if (got == 0) return bytes;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
-    if (bytes.size() > max_sentinel_bytes) return std::nullopt;
-  }
-}
 
 bool records(const std::filesystem::path& home, std::string_view version) {
   const auto recorded = read_recorded_version(home);
@@ -51,7 +34,7 @@ std::string sentinel_content(std::string_view version) {
 }
 
 std::optional<std::string> read_recorded_version(const std::filesystem::path& home) {
-  const auto bytes = read_small_file(home / sentinel_file_name);
+  const auto bytes = posix::read_file(home / sentinel_file_name, max_sentinel_bytes);
   if (!bytes) return std::nullopt;
   const auto value = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
   if (!value.is_object()) return std::nullopt;  // also the "discarded" value of a parse error

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "harness/assertions.hpp"
+#include "posix/read_file.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "text/utf8.hpp"
@@ -25,20 +26,6 @@ void write_file(const std::filesystem::path& path, std::string_view content) {
   if (!posix::write_all(file.get(), content)) throw posix::os_error(errno, "write " + path.string());
 }
 
-// The whole content of `path`, or nothing when it cannot be opened or read.
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  const posix::UniqueFd file(posix::retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
-  if (!file.valid()) return std::nullopt;
-  std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = posix::retry_on_eintr([&] { return ::read(file.get(), buffer, sizeof buffer); });
-    if (got < 0) return std::nullopt;
-    if (got == 0) return content;
-    content.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 }  // namespace
 
 std::string sentinel_content(std::string_view version) {
@@ -46,7 +33,7 @@ std::string sentinel_content(std::string_view version) {
 }
 
 harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
-  std::optional<std::string> text = read_file(sentinel_path(home));
+  std::optional<std::string> text = posix::read_file(sentinel_path(home));
   if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
   return text;
 }
