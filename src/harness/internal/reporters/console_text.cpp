@@ -18,6 +18,23 @@ std::string_view ansi_code(Color color) {
   return "";
 }
 
+// A "failures:" or "successes:" section: a "---- NAME stdout ----" block per
+// test with output, then the names, sorted and indented.
+void write_outputs_section(std::ostream& out, std::string_view title, const std::vector<TestOutcome>& outcomes) {
+  fmt::print(out, "\n{}:\n", title);
+  std::string blocks;
+  std::vector<std::string_view> names;
+  for (const TestOutcome& outcome : outcomes) {
+    names.push_back(outcome.record->name);
+    const std::string output = full_output(outcome);
+    if (!output.empty()) blocks += fmt::format("---- {} stdout ----\n{}\n", outcome.record->name, output);
+  }
+  if (!blocks.empty()) out << '\n' << blocks;
+  fmt::print(out, "\n{}:\n", title);
+  std::sort(names.begin(), names.end());
+  for (std::string_view name : names) fmt::print(out, "    {}\n", name);
+}
+
 }  // namespace
 
 void write_colored(std::ostream& out, std::string_view text, Color color, bool enabled) {
@@ -38,30 +55,19 @@ void write_long_running_line(std::ostream& out, const TestRecord& test) {
   fmt::print(out, "test {} has been running for over {} seconds\n", test.name, kLongRunningAfter.count());
 }
 
-void write_outputs_section(std::ostream& out, std::string_view title, const std::vector<TestOutcome>& outcomes) {
-  fmt::print(out, "\n{}:\n", title);
-  std::string blocks;
-  std::vector<std::string_view> names;
-  for (const TestOutcome& outcome : outcomes) {
-    names.push_back(outcome.record->name);
-    const std::string output = full_output(outcome);
-    if (!output.empty()) blocks += fmt::format("---- {} stdout ----\n{}\n", outcome.record->name, output);
-  }
-  if (!blocks.empty()) out << '\n' << blocks;
-  fmt::print(out, "\n{}:\n", title);
-  std::sort(names.begin(), names.end());
-  for (std::string_view name : names) fmt::print(out, "    {}\n", name);
+void RunEnd::keep(const TestOutcome& outcome) {
+  if (outcome.status == TestStatus::failed) failures_.push_back(outcome);
+  if (outcome.status == TestStatus::passed && show_output_) successes_.push_back(outcome);
 }
 
-void write_run_end(std::ostream& out, const RunTotals& totals, const std::vector<TestOutcome>& successes,
-                   const std::vector<TestOutcome>& failures, bool show_output, bool color) {
-  if (show_output) write_outputs_section(out, "successes", successes);
-  if (!failures.empty()) write_outputs_section(out, "failures", failures);
+void RunEnd::write(std::ostream& out, const RunTotals& totals) const {
+  if (show_output_) write_outputs_section(out, "successes", successes_);
+  if (!failures_.empty()) write_outputs_section(out, "failures", failures_);
   out << "\ntest result: ";
   if (totals.success()) {
-    write_colored(out, "ok", Color::green, color);
+    write_colored(out, "ok", Color::green, color_);
   } else {
-    write_colored(out, "FAILED", Color::red, color);
+    write_colored(out, "FAILED", Color::red, color_);
   }
   fmt::print(out, ". {} passed; {} failed; {} ignored; 0 measured; {} filtered out; finished in {:.2f}s\n\n",
              totals.passed, totals.failed, totals.ignored, totals.filtered_out, totals.exec_time.count());

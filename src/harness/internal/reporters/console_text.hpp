@@ -22,13 +22,24 @@ void write_running_line(std::ostream& out, const RunStart& start);
 // "test NAME has been running for over 60 seconds\n"
 void write_long_running_line(std::ostream& out, const TestRecord& test);
 
-// A "failures:" or "successes:" section: a "---- NAME stdout ----" block per
-// test with output, then the names, sorted and indented.
-void write_outputs_section(std::ostream& out, std::string_view title, const std::vector<TestOutcome>& outcomes);
+// The end of a console report: it shows the failed tests again, and the passed
+// ones with --show-output, then the totals.
+class RunEnd {
+ public:
+  explicit RunEnd(const ReportSettings& settings) : show_output_(settings.show_output), color_(settings.color) {}
 
-// The end of the report: the successes with --show-output, the failures, and
-// "test result: ok. P passed; F failed; ...; finished in S.SSs".
-void write_run_end(std::ostream& out, const RunTotals& totals, const std::vector<TestOutcome>& successes,
-                   const std::vector<TestOutcome>& failures, bool show_output, bool color);
+  // Keeps `outcome` if the end of the report shows it again.
+  void keep(const TestOutcome& outcome);
+
+  // The "successes:" section with --show-output, the "failures:" section, and
+  // "test result: ok. P passed; F failed; ...; finished in S.SSs".
+  void write(std::ostream& out, const RunTotals& totals) const;
+
+ private:
+  bool show_output_;
+  bool color_;
+  std::vector<TestOutcome> successes_;
+  std::vector<TestOutcome> failures_;
+};
 
 }  // namespace harness::internal

@@ -35,11 +35,9 @@ class PrettyReporter final : public Reporter {
     switch (outcome.status) {
       case TestStatus::passed:
         write_colored(out_, "ok", Color::green, settings_.color);
-        if (settings_.show_output) successes_.push_back(outcome);
         break;
       case TestStatus::failed:
         write_colored(out_, "FAILED", Color::red, settings_.color);
-        failures_.push_back(outcome);
         break;
       case TestStatus::ignored:
         write_colored(out_, outcome.ignore_reason ? fmt::format("ignored, {}", *outcome.ignore_reason) : "ignored",
@@ -50,10 +48,11 @@ class PrettyReporter final : public Reporter {
       fmt::print(out_, " <{:.3f}s>", outcome.exec_time.count());
     }
     out_ << '\n';
+    run_end_.keep(outcome);
   }
 
   void run_finished(const RunTotals& totals) override {
-    write_run_end(out_, totals, successes_, failures_, settings_.show_output, settings_.color);
+    run_end_.write(out_, totals);
   }
 
  private:
@@ -62,8 +61,7 @@ class PrettyReporter final : public Reporter {
   ReportSettings settings_;
   std::ostream& out_;
   bool name_written_ = false;
-  std::vector<TestOutcome> successes_;
-  std::vector<TestOutcome> failures_;
+  RunEnd run_end_{settings_};
 };
 
 }  // namespace

@@ -27,21 +27,20 @@ class TerseReporter final : public Reporter {
     switch (outcome.status) {
       case TestStatus::passed:
         write_colored(out_, ".", Color::green, settings_.color);
-        if (settings_.show_output) successes_.push_back(outcome);
         break;
       case TestStatus::failed:
         write_colored(out_, "F", Color::red, settings_.color);
-        failures_.push_back(outcome);
         break;
       case TestStatus::ignored:
         write_colored(out_, "i", Color::yellow, settings_.color);
         break;
     }
     if (++written_ % kCharactersPerLine == 0) out_ << ' ' << written_ << '/' << test_count_ << '\n';
+    run_end_.keep(outcome);
   }
 
   void run_finished(const RunTotals& totals) override {
-    write_run_end(out_, totals, successes_, failures_, settings_.show_output, settings_.color);
+    run_end_.write(out_, totals);
   }
 
  private:
@@ -49,8 +48,7 @@ class TerseReporter final : public Reporter {
   std::ostream& out_;
   std::size_t test_count_ = 0;
   std::size_t written_ = 0;
-  std::vector<TestOutcome> successes_;
-  std::vector<TestOutcome> failures_;
+  RunEnd run_end_{settings_};
 };
 
 }  // namespace
