@@ -30,8 +30,8 @@ using fixture::write_sentinel_file;
 using harness::debug_form;
 
 constexpr std::string_view PRIMER_TAG = "<qor-primer>";
-constexpr std::array<std::string_view, 6> SLASH_COMMANDS = {"/live", "/clear", "/commune",
-                                                            "/list-agents", "/send", "/signoff"};
+constexpr std::array<std::string_view, 6> SLASH_COMMANDS = {"/live",        "/clear", "/commune",
+                                                            "/list-agents", "/send",  "/signoff"};
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -45,17 +45,16 @@ QOR_TEST(first_install_emits_primer_and_writes_sentinel) {
   const std::string stderr_text = out.stderr_text();
   QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {} stderr={} stdout={}", out.status, stderr_text, stdout_text);
 
-  const std::string context =
-      QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
-                           "expected PreToolUse additionalContext envelope; stdout={} stderr={}", stdout_text,
-                           stderr_text);
+  const std::string context = QOR_REQUIRE_SOME_MSG(
+      extract_additional_context(stdout_text), "expected PreToolUse additionalContext envelope; stdout={} stderr={}",
+      stdout_text, stderr_text);
   QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
   QOR_ASSERT_MSG(!contains(context, "<yix_messages>"), "primer must NOT be wrapped in <yix_messages>; got: {}",
                  context);
   QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM]"), "primer must NOT contain [YIX SYSTEM] banner; got: {}", context);
 
-  const std::string sentinel = QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()),
-                                                    "sentinel must be written at emit time (RHW-03 / T-rhw-05)");
+  const std::string sentinel =
+      QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()), "sentinel must be written at emit time (RHW-03 / T-rhw-05)");
   QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
 }
 
@@ -128,8 +127,8 @@ QOR_TEST(primer_body_contains_verbatim_blurb) {
   const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-verbatim"})");
   QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
   const std::string stdout_text = out.stdout_text();
-  const std::string context =
-      QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text), "expected PreToolUse envelope; stdout={}", stdout_text);
+  const std::string context = QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
+                                                   "expected PreToolUse envelope; stdout={}", stdout_text);
 
   for (const std::string_view command : SLASH_COMMANDS) {
     QOR_ASSERT_MSG(contains(context, command), "additionalContext must contain literal `{}`; got: {}", command,
@@ -156,9 +155,9 @@ QOR_TEST(no_sentinel_first_install_does_not_require_perch) {
   const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-no-perch"})");
   QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
   const std::string stdout_text = out.stdout_text();
-  const std::string context = QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
-                                                   "perch-less first install MUST still emit the primer; stdout={}",
-                                                   stdout_text);
+  const std::string context =
+      QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
+                           "perch-less first install MUST still emit the primer; stdout={}", stdout_text);
 
   QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
   QOR_ASSERT_MSG(!contains(context, "<yix_messages>"), "primer must NOT be wrapped in <yix_messages>; got: {}",

@@ -2,9 +2,7 @@
 
 namespace harness::detail {
 
-void fail(std::string message, std::source_location where) {
-  throw AssertionFailure(std::move(message), where);
-}
+void fail(std::string message, std::source_location where) { throw AssertionFailure(std::move(message), where); }
 
 void fail_equality(const std::string& message, const std::string& left_debug, const std::string& right_debug,
                    std::source_location where) {

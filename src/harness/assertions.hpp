@@ -30,8 +30,7 @@ namespace harness {
 // std::exception must not swallow a failed assertion.
 class AssertionFailure {
  public:
-  AssertionFailure(std::string message, std::source_location where)
-      : message_(std::move(message)), where_(where) {}
+  AssertionFailure(std::string message, std::source_location where) : message_(std::move(message)), where_(where) {}
 
   [[nodiscard]] const std::string& message() const noexcept { return message_; }
   [[nodiscard]] const std::source_location& where() const noexcept { return where_; }
@@ -78,13 +77,13 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
 #define QOR_ASSERT_MSG(condition, ...) \
   ((condition) ? void() : ::harness::detail::fail(::fmt::format(__VA_ARGS__), QOR_HERE))
 
-#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                     \
-  do {                                                                                          \
-    const auto& qor_left_ = (left);                                                             \
-    const auto& qor_right_ = (right);                                                           \
-    if (!(qor_left_ == qor_right_))                                                             \
+#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                          \
+  do {                                                                                               \
+    const auto& qor_left_ = (left);                                                                  \
+    const auto& qor_right_ = (right);                                                                \
+    if (!(qor_left_ == qor_right_))                                                                  \
       ::harness::detail::fail_equality(::fmt::format(__VA_ARGS__), ::harness::debug_form(qor_left_), \
-                                       ::harness::debug_form(qor_right_), QOR_HERE);            \
+                                       ::harness::debug_form(qor_right_), QOR_HERE);                 \
   } while (false)
 
 #define QOR_REQUIRE_SOME(optional) \
@@ -93,10 +92,10 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
 #define QOR_REQUIRE_SOME_MSG(optional, ...) \
   ::harness::detail::require_some((optional), QOR_HERE, [&] { return ::fmt::format(__VA_ARGS__); })
 
-#define QOR_REQUIRE_OK(expression)                                                  \
+#define QOR_REQUIRE_OK(expression)                                                        \
   ::harness::detail::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
                                 [] { return std::string(::harness::kFailedOperationMessage); })
 
-#define QOR_REQUIRE_OK_MSG(expression, ...)                                         \
+#define QOR_REQUIRE_OK_MSG(expression, ...)                                               \
   ::harness::detail::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
                                 [&] { return ::fmt::format(__VA_ARGS__); })

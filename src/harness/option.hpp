@@ -14,9 +14,12 @@ class Option {
   Option() = default;
   Option(std::nullopt_t) noexcept {}
   // Anything a std::optional<T> can be made from: a T, a std::optional<T>, ...
+  // Kept by hand: clang-format 14 mangles requires-clauses.
+  // clang-format off
   template <class U>
     requires std::constructible_from<std::optional<T>, U&&>
   Option(U&& value) : value_(std::forward<U>(value)) {}
+  // clang-format on
 
   [[nodiscard]] bool is_some() const noexcept { return value_.has_value(); }
   [[nodiscard]] bool is_none() const noexcept { return !value_.has_value(); }

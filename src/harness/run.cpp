@@ -123,8 +123,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   const auto thread_count = resolve_thread_count(options.test_threads, std::getenv(kThreadCountVariable));
   if (const auto* error = std::get_if<CommandLineError>(&thread_count)) return fail_with(error->message);
 
-  return run_selection(selection, options, std::get<std::size_t>(thread_count), shuffle_seed,
-                       program_name(argc, argv));
+  return run_selection(selection, options, std::get<std::size_t>(thread_count), shuffle_seed, program_name(argc, argv));
 }
 
 }  // namespace

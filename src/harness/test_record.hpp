@@ -46,9 +46,8 @@ struct TestRecord {
 // True when the names stand in ascending byte order, which also makes them
 // unique. Meant for a static_assert on the table.
 constexpr bool names_in_byte_order(std::span<const TestRecord> tests) {
-  return std::adjacent_find(tests.begin(), tests.end(), [](const TestRecord& a, const TestRecord& b) {
-           return !(a.name < b.name);
-         }) == tests.end();
+  return std::adjacent_find(tests.begin(), tests.end(),
+                            [](const TestRecord& a, const TestRecord& b) { return !(a.name < b.name); }) == tests.end();
 }
 
 namespace detail {
@@ -65,18 +64,17 @@ consteval SourceSpan name_span(std::size_t prefix_length, std::size_t name_lengt
 
 // Defines a test body `void name()` and records where its name stands.
 // Write the name directly after the parenthesis: QOR_TEST(name) { ... }
-#define QOR_TEST(name)                                                                        \
-  void name();                                                                                \
-  inline constexpr ::harness::SourceSpan name##_source =                                      \
-      ::harness::detail::name_span(sizeof("QOR_TEST(") - 1, sizeof(#name) - 1);               \
+#define QOR_TEST(name)                                                          \
+  void name();                                                                  \
+  inline constexpr ::harness::SourceSpan name##_source =                        \
+      ::harness::detail::name_span(sizeof("QOR_TEST(") - 1, sizeof(#name) - 1); \
   void name()
 
 // A table record for a test defined with QOR_TEST. The parameter is not
 // called `name`, which would replace the designator `.name`; every field is
 // given, since GCC warns about designated initializers that leave one out.
-#define QOR_TEST_RECORD(test_name, test_kind)                                                              \
-  ::harness::TestRecord {                                                                                  \
-    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source,   \
-    .expected_failure = {}, .compile_fail = false, .build_only = false, .kind = (test_kind),               \
-    .body = &test_name                                                                                     \
+#define QOR_TEST_RECORD(test_name, test_kind)                                                                   \
+  ::harness::TestRecord {                                                                                       \
+    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source,        \
+    .expected_failure = {}, .compile_fail = false, .build_only = false, .kind = (test_kind), .body = &test_name \
   }

@@ -19,8 +19,7 @@ class [[nodiscard]] TemporaryFile {
   // Creates directory/.name.XXXXXX exclusively (never opening anything that
   // already exists, link or not).
   TemporaryFile(const std::filesystem::path& directory, std::string_view name)
-      : path_((directory / ("." + std::string(name) + ".XXXXXX")).string()),
-        fd_(::mkostemp(path_.data(), O_CLOEXEC)) {
+      : path_((directory / ("." + std::string(name) + ".XXXXXX")).string()), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {
     if (!fd_.valid()) throw posix::os_error(errno, "create temporary file " + path_);
     created_ = true;
   }
@@ -44,8 +43,7 @@ class [[nodiscard]] TemporaryFile {
 
 }  // namespace
 
-void replace_file_atomically(const std::filesystem::path& directory, std::string_view name,
-                             std::string_view content) {
+void replace_file_atomically(const std::filesystem::path& directory, std::string_view name, std::string_view content) {
   TemporaryFile temporary(directory, name);
   // mkostemp creates 0600; the state file is no secret, so give it the mode
   // an ordinary file would have.

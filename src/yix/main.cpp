@@ -38,10 +38,10 @@ int run_hook_check() {
 int main(int argc, char** argv) {
   CLI::App app{"The command-line hook of the QOR plugin.", "yix"};
   app.set_version_flag("--version", "yix " + std::string(yix::build_version()));
-  CLI::App* hook_check = app.add_subcommand(
-      "hook-check",
-      "Answer the agent host before a tool use: read the hook record on standard input and, "
-      "on the first run of this version, offer the getting-started primer.");
+  CLI::App* hook_check =
+      app.add_subcommand("hook-check",
+                         "Answer the agent host before a tool use: read the hook record on standard input and, "
+                         "on the first run of this version, offer the getting-started primer.");
 
   try {
     app.parse(argc, argv);

@@ -29,9 +29,7 @@ void create_home_if_missing(const std::filesystem::path& home) {
 
 }  // namespace
 
-std::string sentinel_content(std::string_view version) {
-  return nlohmann::json{{"version", version}}.dump();
-}
+std::string sentinel_content(std::string_view version) { return nlohmann::json{{"version", version}}.dump(); }
 
 std::optional<std::string> read_recorded_version(const std::filesystem::path& home) {
   const auto bytes = posix::read_file(home / sentinel_file_name, max_sentinel_bytes);

@@ -22,11 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using fixture::process::CompletedProcess;
 
-const std::vector<std::string> kAllTests = {
-    "first_install_emits_primer_and_writes_sentinel", "no_sentinel_first_install_does_not_require_perch",
-    "primer_body_contains_verbatim_blurb",            "second_invocation_does_not_re_prompt",
-    "sentinel_present_no_emit",                       "subagent_invocation_skips_primer",
-    "yix_echo_commune_guard_skips_emission"};
+const std::vector<std::string> kAllTests = {"first_install_emits_primer_and_writes_sentinel",
+                                            "no_sentinel_first_install_does_not_require_perch",
+                                            "primer_body_contains_verbatim_blurb",
+                                            "second_invocation_does_not_re_prompt",
+                                            "sentinel_present_no_emit",
+                                            "subagent_invocation_skips_primer",
+                                            "yix_echo_commune_guard_skips_emission"};
 
 // A failure message, whole, or its fixed start when the rest is what the hook
 // printed.
@@ -96,7 +98,8 @@ TEST_P(FaultyHook, FailsExactlyTheTestsItShould) {
     } else {
       ASSERT_EQ(result["event"], "failed") << test;
       EXPECT_TRUE(output_ends_with_message(result.value("stdout", ""), expected->second))
-          << test << "\nexpected: " << expected->second.message << "\nreported: " << shortened(result.value("stdout", ""));
+          << test << "\nexpected: " << expected->second.message
+          << "\nreported: " << shortened(result.value("stdout", ""));
     }
   }
   EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
@@ -127,8 +130,7 @@ std::map<std::string, Expected> no_envelope_found(const std::string& stdout_star
 INSTANTIATE_TEST_SUITE_P(
     Gallery, FaultyHook,
     testing::Values(
-        GalleryCase{"well_behaved", {}},
-        GalleryCase{"floods_before_reading", {}},
+        GalleryCase{"well_behaved", {}}, GalleryCase{"floods_before_reading", {}},
         GalleryCase{"no_sentinel",
                     {{T1, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
                      {T2, exactly("sentinel must be written on perch-less first install")},
@@ -173,11 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {{T6, starting("subagent must NOT see primer (RHW-06); got: {\"hookSpecificOutput\"")}}},
         GalleryCase{"ignores_echo_guard",
                     {{T7, starting("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: {\"hookSpecificOutput\"")}}},
-        GalleryCase{"guard_writes_sentinel",
-                    {{T7, exactly(R"(guard must skip sentinel write (RHW-05); sentinel: Some("{\"version\":\"9.9.9\"}"))")}}},
+        GalleryCase{
+            "guard_writes_sentinel",
+            {{T7, exactly(R"(guard must skip sentinel write (RHW-05); sentinel: Some("{\"version\":\"9.9.9\"}"))")}}},
         GalleryCase{"rewrites_primed_sentinel",
                     {{T5, exactly("assertion `left == right` failed: sentinel must be unchanged\n"
-                                  R"(  left: "{\"version\":\"9.9.9\"}")" "\n"
+                                  R"(  left: "{\"version\":\"9.9.9\"}")"
+                                  "\n"
                                   R"( right: "{\"version\":\"9.9.9\"}\n")")}}},
         GalleryCase{"invalid_utf8_output",
                     {{T4, exactly("second invocation must NOT re-prompt; got: <qor-primer> \xEF\xBF\xBD!")},

@@ -102,17 +102,25 @@ int main(int, char** argv) {
     const std::size_t equals = action.find('=');
     const std::string verb = action.substr(0, equals);
     const int number = equals == std::string::npos ? 0 : std::atoi(action.c_str() + equals + 1);
-    if (verb == "argv") write_entries(argv);
-    else if (verb == "env") write_entries(environ);
-    else if (verb == "echo") echo();
-    else if (verb == "flood") flood(number);
-    else if (verb == "exit") return number;
+    if (verb == "argv")
+      write_entries(argv);
+    else if (verb == "env")
+      write_entries(environ);
+    else if (verb == "echo")
+      echo();
+    else if (verb == "flood")
+      flood(number);
+    else if (verb == "exit")
+      return number;
     else if (verb == "signal") {
       ::signal(number, SIG_DFL);
       ::raise(number);
-    } else if (verb == "disposition") disposition(number);
-    else if (verb == "blocked") blocked();
-    else if (verb == "fds") open_descriptors();
+    } else if (verb == "disposition")
+      disposition(number);
+    else if (verb == "blocked")
+      blocked();
+    else if (verb == "fds")
+      open_descriptors();
     else if (!verb.empty()) {
       write_all(2, "child_double: unknown action " + action + "\n");
       return kUsageError;

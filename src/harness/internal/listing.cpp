@@ -10,9 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view kind_name(const TestRecord& test) {
-  return test.kind == TestKind::benchmark ? "benchmark" : "test";
-}
+std::string_view kind_name(const TestRecord& test) { return test.kind == TestKind::benchmark ? "benchmark" : "test"; }
 
 std::string counted(std::size_t count, std::string_view noun) {
   return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");

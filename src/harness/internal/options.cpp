@@ -3,8 +3,8 @@
 // libtest-style runner.
 #include "harness/internal/options.hpp"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <map>
@@ -15,9 +15,10 @@
 namespace harness::internal {
 namespace {
 
-const std::map<std::string, ReportFormat> kFormats = {
-    {"pretty", ReportFormat::pretty}, {"terse", ReportFormat::terse},
-    {"json", ReportFormat::json},     {"junit", ReportFormat::junit}};
+const std::map<std::string, ReportFormat> kFormats = {{"pretty", ReportFormat::pretty},
+                                                      {"terse", ReportFormat::terse},
+                                                      {"json", ReportFormat::json},
+                                                      {"junit", ReportFormat::junit}};
 
 const std::map<std::string, ColorChoice> kColors = {
     {"auto", ColorChoice::automatic}, {"always", ColorChoice::always}, {"never", ColorChoice::never}};
@@ -110,12 +111,12 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::variant<std::size_t, CommandLineError> resolve_thread_count(std::optional<std::size_t> from_command_line,
-                                                                  const char* variable_value) {
+                                                                 const char* variable_value) {
   if (from_command_line) return *from_command_line;
   if (variable_value != nullptr) {
     if (auto count = parse_positive_count(variable_value)) return *count;
-    return CommandLineError{fmt::format("error: {} must be a positive integer, got {}", kThreadCountVariable,
-                                        debug_form(variable_value))};
+    return CommandLineError{
+        fmt::format("error: {} must be a positive integer, got {}", kThreadCountVariable, debug_form(variable_value))};
   }
   const unsigned processors = std::thread::hardware_concurrency();
   return processors == 0 ? std::size_t{1} : std::size_t{processors};

@@ -14,9 +14,7 @@ namespace {
 constexpr std::string_view kBuildOnlyReason = "build only";
 constexpr std::string_view kCompileFailReason = "compile-fail test, checked when it is built";
 
-SourcePlace place_of(const std::source_location& where) {
-  return {where.file_name(), where.line(), where.column()};
-}
+SourcePlace place_of(const std::source_location& where) { return {where.file_name(), where.line(), where.column()}; }
 
 SourcePlace place_of(const SourceSpan& span) {
   return {span.file, static_cast<std::uint_least32_t>(span.start_line),

@@ -16,7 +16,6 @@ namespace fixture {
 // YIX_ECHO_COMMUNE, YIX_SESSION_ID, YIX_HANDOFF_CHILD and YIX_SKIP_RESUME
 // removed; then each of `extra_env` set, so that an extra pair overrides any
 // of the above. Every other variable is passed on unchanged.
-[[nodiscard]] process::EnvironmentList child_environment(const std::filesystem::path& home,
-                                                         const EnvPairs& extra_env);
+[[nodiscard]] process::EnvironmentList child_environment(const std::filesystem::path& home, const EnvPairs& extra_env);
 
 }  // namespace fixture

@@ -8,8 +8,10 @@ namespace fixture {
 std::string launcher_variable_name(std::string_view target_triple) {
   std::string target(target_triple);
   for (char& c : target) {
-    if (c == '-') c = '_';
-    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '-')
+      c = '_';
+    else if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   }
   return "QOR_TARGET_" + target + "_RUNNER";
 }

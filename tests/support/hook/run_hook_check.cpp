@@ -13,8 +13,8 @@ HookOutput run_hook_check(const std::filesystem::path& home, std::string_view st
   process::Command command = launch_command(binary, {"hook-check"});
   command.environment = child_environment(home, extra_env).entries();
 
-  process::CompletedProcess completed = QOR_REQUIRE_OK_MSG(process::run_process(command, stdin_json),
-                                                           "yix hook-check subprocess failed to spawn");
+  process::CompletedProcess completed =
+      QOR_REQUIRE_OK_MSG(process::run_process(command, stdin_json), "yix hook-check subprocess failed to spawn");
   return HookOutput{ExitStatus(completed.wait_status), std::move(completed.stdout_bytes),
                     std::move(completed.stderr_bytes)};
 }

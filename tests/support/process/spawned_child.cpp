@@ -16,7 +16,9 @@ namespace {
 
 class [[nodiscard]] FileActions final {
  public:
-  FileActions() { posix::check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init"); }
+  FileActions() {
+    posix::check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init");
+  }
   ~FileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
   FileActions(const FileActions&) = delete;
   FileActions& operator=(const FileActions&) = delete;
@@ -55,16 +57,16 @@ void connect_standard_streams(FileActions& actions, StandardStreams streams) {
   // dup2() clears close-on-exec on the copy, so these three reach the child;
   // the pipe ends themselves are close-on-exec and numbered above 2.
   posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.input, 0),
-                     "posix_spawn_file_actions_adddup2");
+                            "posix_spawn_file_actions_adddup2");
   posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.output, 1),
-                     "posix_spawn_file_actions_adddup2");
+                            "posix_spawn_file_actions_adddup2");
   posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.error, 2),
-                     "posix_spawn_file_actions_adddup2");
+                            "posix_spawn_file_actions_adddup2");
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // Close-on-exec covers our own pipes; this also keeps out descriptors that
   // other code in the test process opened without it.
   posix::check_error_number(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3),
-                     "posix_spawn_file_actions_addclosefrom_np");
+                            "posix_spawn_file_actions_addclosefrom_np");
 #endif
 }
 
@@ -96,7 +98,8 @@ SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept : pid_(std::exchange(o
 int SpawnedChild::wait() {
   const pid_t pid = std::exchange(pid_, 0);
   int status = 0;
-  posix::check_errno(posix::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }), "waitpid " + std::to_string(pid));
+  posix::check_errno(posix::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }),
+                     "waitpid " + std::to_string(pid));
   return status;
 }
 
@@ -110,11 +113,10 @@ SpawnedChild spawn(const Command& command, StandardStreams streams) {
   const std::vector<char*> envp = null_terminated(command.environment);
   const char* call = command.search_path ? "posix_spawnp" : "posix_spawn";
   pid_t pid = 0;
-  const int error_number = command.search_path
-                               ? ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(),
-                                                argv.data(), envp.data())
-                               : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(),
-                                               argv.data(), envp.data());
+  const int error_number =
+      command.search_path
+          ? ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())
+          : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
   posix::check_error_number(error_number, std::string(call) + " " + command.program);
   return SpawnedChild(pid);
 }

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "harness/option.hpp"
 #include "by_label.hpp"
+#include "harness/option.hpp"
 
 namespace {
 
@@ -40,12 +40,17 @@ class AssertionFormTest : public testing::TestWithParam<FormCase> {};
 
 TEST_P(AssertionFormTest, FailsWithItsMessage) { EXPECT_EQ(failure_message(GetParam().assertion), GetParam().message); }
 
-const std::string kEnoentDebug = harness::debug_form(std::system_error(ENOENT, std::system_category(), "open sentinel"));
+const std::string kEnoentDebug =
+    harness::debug_form(std::system_error(ENOENT, std::system_category(), "open sentinel"));
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, AssertionFormTest,
     testing::Values(
-        FormCase{"condition", [] { const bool ok = false; QOR_ASSERT(ok && 1 + 1 == 2); },
+        FormCase{"condition",
+                 [] {
+                   const bool ok = false;
+                   QOR_ASSERT(ok && 1 + 1 == 2);
+                 },
                  "assertion failed: ok && 1 + 1 == 2"},
         FormCase{"condition_with_message", [] { QOR_ASSERT_MSG(false, "must hold (T-{})", 5); }, "must hold (T-5)"},
         FormCase{"equality_with_message",
@@ -55,11 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { QOR_ASSERT_EQ_MSG(absent(), std::optional<std::string>("9.9.9"), "sentinel"); },
                  "assertion `left == right` failed: sentinel\n  left: None\n right: Some(\"9.9.9\")"},
         FormCase{"present_without_message", [] { (void)QOR_REQUIRE_SOME(absent()); }, "required value was absent"},
-        FormCase{"present_with_message", [] { (void)QOR_REQUIRE_SOME_MSG(absent(), "sentinel must exist in {}", "/t"); },
+        FormCase{"present_with_message",
+                 [] { (void)QOR_REQUIRE_SOME_MSG(absent(), "sentinel must exist in {}", "/t"); },
                  "sentinel must exist in /t"},
         FormCase{"succeed_without_message", [] { (void)QOR_REQUIRE_OK(fails_with_enoent()); },
                  "required operation failed: " + kEnoentDebug},
-        FormCase{"succeed_with_message", [] { (void)QOR_REQUIRE_OK_MSG(fails_with_enoent(), "yix binary must be built"); },
+        FormCase{"succeed_with_message",
+                 [] { (void)QOR_REQUIRE_OK_MSG(fails_with_enoent(), "yix binary must be built"); },
                  "yix binary must be built: " + kEnoentDebug}),
     harness_test::ByLabel());
 
@@ -100,16 +107,16 @@ class DebugFormTest : public testing::TestWithParam<DebugCase> {};
 
 TEST_P(DebugFormTest, QuotesAndEscapes) { EXPECT_EQ(harness::debug_form(GetParam().text), GetParam().debug); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DebugFormTest,
-    testing::Values(DebugCase{"plain", "9.9.9", "\"9.9.9\""}, DebugCase{"empty", "", "\"\""},
-                    DebugCase{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
-                    DebugCase{"line_ends_and_tab", "a\nb\r\tc", "\"a\\nb\\r\\tc\""},
-                    DebugCase{"nul", std::string("a\0b", 3), "\"a\\0b\""},
-                    DebugCase{"esc", "\x1b[0m", "\"\\u{1b}[0m\""}, DebugCase{"del", "\x7f", "\"\\u{7f}\""},
-                    DebugCase{"c1_next_line", "a\xc2\x85z", "\"a\\u{85}z\""},
-                    DebugCase{"non_ascii_kept", "caf\xc3\xa9", "\"caf\xc3\xa9\""}),
-    harness_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, DebugFormTest,
+                         testing::Values(DebugCase{"plain", "9.9.9", "\"9.9.9\""}, DebugCase{"empty", "", "\"\""},
+                                         DebugCase{"quote_and_backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
+                                         DebugCase{"line_ends_and_tab", "a\nb\r\tc", "\"a\\nb\\r\\tc\""},
+                                         DebugCase{"nul", std::string("a\0b", 3), "\"a\\0b\""},
+                                         DebugCase{"esc", "\x1b[0m", "\"\\u{1b}[0m\""},
+                                         DebugCase{"del", "\x7f", "\"\\u{7f}\""},
+                                         DebugCase{"c1_next_line", "a\xc2\x85z", "\"a\\u{85}z\""},
+                                         DebugCase{"non_ascii_kept", "caf\xc3\xa9", "\"caf\xc3\xa9\""}),
+                         harness_test::ByLabel());
 
 TEST(DebugFormTest, OptionalTextIsNoneOrSome) {
   EXPECT_EQ(harness::debug_form(std::optional<std::string>()), "None");

@@ -19,10 +19,13 @@ struct ByLabel {
 
 // Brought into each test file's namespace with `using harness_test::PrintTo;`
 // so that GoogleTest finds it by argument-dependent lookup.
+// Kept by hand: clang-format 14 mangles requires-clauses.
+// clang-format off
 template <class Case>
   requires requires(const Case& c) { c.label; }
 void PrintTo(const Case& c, std::ostream* out) {
   *out << c.label;
 }
+// clang-format on
 
 }  // namespace harness_test

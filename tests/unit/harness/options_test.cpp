@@ -38,31 +38,43 @@ TEST_P(AcceptedCommandLineTest, SetsTheOptions) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcceptedCommandLineTest,
     testing::Values(
-        AcceptedCase{"defaults", {},
+        AcceptedCase{"defaults",
+                     {},
                      [](const Options& o) {
                        return o.filters.empty() && !o.exact && !o.list && !o.test_threads &&
                               o.format == ReportFormat::pretty && o.color == ColorChoice::automatic &&
                               o.run_ignored == RunIgnored::no && !o.shuffle;
                      }},
-        AcceptedCase{"filters_and_exact", {"a", "--exact", "b"},
-                     [](const Options& o) { return o.filters == std::vector<std::string>{"a", "b"} && o.exact; }},
-        // Each --skip takes one value; what follows is a filter again.
-        AcceptedCase{"skip_repeated", {"--skip", "x", "f", "--skip=y"},
+        AcceptedCase{"filters_and_exact",
+                     {"a", "--exact", "b"},
                      [](const Options& o) {
-                       return o.skips == std::vector<std::string>{"x", "y"} && o.filters == std::vector<std::string>{"f"};
+                       return o.filters == std::vector<std::string>{"a", "b"} && o.exact;
                      }},
-        AcceptedCase{"threads_both_spellings", {"--test-threads=3"}, [](const Options& o) { return o.test_threads == 3u; }},
+        // Each --skip takes one value; what follows is a filter again.
+        AcceptedCase{
+            "skip_repeated",
+            {"--skip", "x", "f", "--skip=y"},
+            [](const Options& o) {
+              return o.skips == std::vector<std::string>{"x", "y"} && o.filters == std::vector<std::string>{"f"};
+            }},
+        AcceptedCase{
+            "threads_both_spellings", {"--test-threads=3"}, [](const Options& o) { return o.test_threads == 3u; }},
         AcceptedCase{"quiet_is_terse", {"-q"}, [](const Options& o) { return o.format == ReportFormat::terse; }},
-        AcceptedCase{"format_wins_over_quiet", {"-q", "--format", "json"},
+        AcceptedCase{"format_wins_over_quiet",
+                     {"-q", "--format", "json"},
                      [](const Options& o) { return o.format == ReportFormat::json; }},
         AcceptedCase{"junit", {"--format", "junit"}, [](const Options& o) { return o.format == ReportFormat::junit; }},
-        AcceptedCase{"color_never", {"--color", "never"}, [](const Options& o) { return o.color == ColorChoice::never; }},
+        AcceptedCase{
+            "color_never", {"--color", "never"}, [](const Options& o) { return o.color == ColorChoice::never; }},
         AcceptedCase{"ignored_only", {"--ignored"}, [](const Options& o) { return o.run_ignored == RunIgnored::only; }},
-        AcceptedCase{"include_ignored", {"--include-ignored"},
+        AcceptedCase{"include_ignored",
+                     {"--include-ignored"},
                      [](const Options& o) { return o.run_ignored == RunIgnored::include; }},
-        AcceptedCase{"seed_implies_shuffle", {"--shuffle-seed", "18446744073709551615"},
+        AcceptedCase{"seed_implies_shuffle",
+                     {"--shuffle-seed", "18446744073709551615"},
                      [](const Options& o) { return o.shuffle && o.shuffle_seed == 18446744073709551615u; }},
-        AcceptedCase{"capture_and_report_flags", {"--nocapture", "--show-output", "--report-time", "--list"},
+        AcceptedCase{"capture_and_report_flags",
+                     {"--nocapture", "--show-output", "--report-time", "--list"},
                      [](const Options& o) { return o.nocapture && o.show_output && o.report_time && o.list; }}),
     harness_test::ByLabel());
 
@@ -75,18 +87,14 @@ TEST_P(RefusedCommandLineTest, IsAnErrorWithAMessage) {
   EXPECT_NE(error->message, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLineTest,
-                         testing::Values(std::vector<std::string>{"--no-such-option"},
-                                         std::vector<std::string>{"--test-threads", "0"},
-                                         std::vector<std::string>{"--test-threads", "-2"},
-                                         std::vector<std::string>{"--test-threads", "two"},
-                                         std::vector<std::string>{"--test-threads", "4x"},
-                                         std::vector<std::string>{"--test-threads"},
-                                         std::vector<std::string>{"--format", "xml"},
-                                         std::vector<std::string>{"--color", "sometimes"},
-                                         std::vector<std::string>{"--ignored", "--include-ignored"},
-                                         std::vector<std::string>{"--shuffle-seed", "-1"},
-                                         std::vector<std::string>{"--skip"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandLineTest,
+    testing::Values(std::vector<std::string>{"--no-such-option"}, std::vector<std::string>{"--test-threads", "0"},
+                    std::vector<std::string>{"--test-threads", "-2"}, std::vector<std::string>{"--test-threads", "two"},
+                    std::vector<std::string>{"--test-threads", "4x"}, std::vector<std::string>{"--test-threads"},
+                    std::vector<std::string>{"--format", "xml"}, std::vector<std::string>{"--color", "sometimes"},
+                    std::vector<std::string>{"--ignored", "--include-ignored"},
+                    std::vector<std::string>{"--shuffle-seed", "-1"}, std::vector<std::string>{"--skip"}));
 
 TEST(HelpTest, IsARequestForTheUsage) {
   const CommandLine parsed = parse({"--help"});

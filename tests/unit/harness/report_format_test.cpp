@@ -63,7 +63,7 @@ TEST(JsonReportTest, IsLibtestsEventStream) {
     sequence.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
   }
   EXPECT_EQ(sequence, (std::vector<std::string>{"suite started", "a_ok started", "a_ok ok", "b_nasty started",
-                                                 "b_nasty failed", "c_skip started", "c_skip ignored", "suite failed"}));
+                                                "b_nasty failed", "c_skip started", "c_skip ignored", "suite failed"}));
 
   const json& failed = events[4];
   EXPECT_EQ(failed["type"], "test");
@@ -111,11 +111,13 @@ TEST(JunitReportTest, IsWellFormedWhateverTheMessagesHold) {
                                                     "skipped=\"1\" time=\"[0-9.]+\" "
                                                     "timestamp=\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\">")))
       << run.out;
-  const std::string visible = "\\x1B[31mred\\x1B[0m ]]&gt; &lt;&amp;&quot;&apos; \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr";
+  const std::string visible =
+      "\\x1B[31mred\\x1B[0m ]]&gt; &lt;&amp;&quot;&apos; \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr";
   for (const std::string& part : std::vector<std::string>{
-           "<testcase classname=\"demo\" name=\"a_ok\" time=\"", "<failure message=\"must be clean: " + visible + "&#13; end\"",
-        "failed at tests/unit/harness/report_format_test.cpp:", "must be clean: " + visible,
-        "<system-out>out: " + visible + "&#13; end\n</system-out>", "<skipped message=\"slow\"/>"}) {
+           "<testcase classname=\"demo\" name=\"a_ok\" time=\"",
+           "<failure message=\"must be clean: " + visible + "&#13; end\"",
+           "failed at tests/unit/harness/report_format_test.cpp:", "must be clean: " + visible,
+           "<system-out>out: " + visible + "&#13; end\n</system-out>", "<skipped message=\"slow\"/>"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\nnot in:\n" << run.out;
   }
 }
@@ -160,7 +162,8 @@ TEST_P(UnwritableReportTest, ClosedPipeGives101) {
 
 // Passing tests only, so that 101 can come from the report alone.
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
-                         testing::Values(UnwritableCase{"pretty", {"a_ok"}}, UnwritableCase{"json", {"--format=json", "a_ok"}},
+                         testing::Values(UnwritableCase{"pretty", {"a_ok"}},
+                                         UnwritableCase{"json", {"--format=json", "a_ok"}},
                                          UnwritableCase{"junit", {"--format=junit", "a_ok"}},
                                          UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
                          harness_test::ByLabel());

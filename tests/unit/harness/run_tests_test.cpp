@@ -8,9 +8,9 @@
 #include <regex>
 #include <stdexcept>
 
+#include "by_label.hpp"
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
-#include "by_label.hpp"
 #include "run_captured.hpp"
 #include "unit/scoped_env.hpp"
 
@@ -53,9 +53,9 @@ constexpr TestRecord ignored_with_reason(std::string_view name, std::string_view
   return test;
 }
 
-constexpr TestRecord kMixed[] = {record("a_passes", &passes),           record("b_fails", &fails),
-                                 record("c_throws", &throws_runtime_error), record("d_throws_int", &throws_int),
-                                 record("e_passes", &passes),           record("f_ignored", &passes, true)};
+constexpr TestRecord kMixed[] = {
+    record("a_passes", &passes),         record("b_fails", &fails),   record("c_throws", &throws_runtime_error),
+    record("d_throws_int", &throws_int), record("e_passes", &passes), record("f_ignored", &passes, true)};
 constexpr TestRecord kPassing[] = {record("one", &passes), record("two", &prints_and_passes)};
 constexpr TestRecord kReport[] = {record("a_ok", &passes), record("b_bad", &prints_and_fails),
                                   ignored_with_reason("c_skip", "slow")};
@@ -127,15 +127,16 @@ TEST_P(RefusedRunTest, Exits101BeforeAnyTestRuns) {
   EXPECT_NE(run.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RefusedRunTest,
-    testing::Values(RefusedCase{"unknown_option", {"--frobnicate"}, nullptr},
-                    RefusedCase{"zero_threads", {"--test-threads", "0"}, nullptr},
-                    RefusedCase{"threads_not_a_number", {"--test-threads=many"}, nullptr},
-                    RefusedCase{"bad_format", {"--format", "tap"}, nullptr},
-                    RefusedCase{"variable_zero", {}, "0"}, RefusedCase{"variable_not_a_number", {}, "four"},
-                    RefusedCase{"variable_empty", {}, ""}, RefusedCase{"variable_negative", {}, "-4"}),
-    harness_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedRunTest,
+                         testing::Values(RefusedCase{"unknown_option", {"--frobnicate"}, nullptr},
+                                         RefusedCase{"zero_threads", {"--test-threads", "0"}, nullptr},
+                                         RefusedCase{"threads_not_a_number", {"--test-threads=many"}, nullptr},
+                                         RefusedCase{"bad_format", {"--format", "tap"}, nullptr},
+                                         RefusedCase{"variable_zero", {}, "0"},
+                                         RefusedCase{"variable_not_a_number", {}, "four"},
+                                         RefusedCase{"variable_empty", {}, ""},
+                                         RefusedCase{"variable_negative", {}, "-4"}),
+                         harness_test::ByLabel());
 
 TEST_F(RunTestsTest, ValidThreadVariableIsUsed) {
   const ScopedEnv variable("QOR_TEST_THREADS", "1");
@@ -201,20 +202,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReportLineTest,
     testing::Values(
         ReportLineCase{"passed_output_hidden", kPassing, {}, "test two \\.\\.\\. ok\n", "quiet line"},
-        ReportLineCase{"show_output", kPassing, {"--show-output"},
-                       "\nsuccesses:\n\n---- two stdout ----\nquiet line\n\n\nsuccesses:\n    one\n    two\n", ""},
+        ReportLineCase{"show_output",
+                       kPassing,
+                       {"--show-output"},
+                       "\nsuccesses:\n\n---- two stdout ----\nquiet line\n\n\nsuccesses:\n    one\n    two\n",
+                       ""},
         ReportLineCase{"nocapture", kPassing, {"--nocapture", "--test-threads", "1"}, "quiet line\n", "---- two"},
         ReportLineCase{"report_time", kPassing, {"--report-time"}, "test one \\.\\.\\. ok <\\d+\\.\\d{3}s>\n", ""},
-        ReportLineCase{"color_always", kReport, {"--color", "always"}, "test a_ok \\.\\.\\. \x1b\\[32mok\x1b\\[0m\n",
-                       ""},
+        ReportLineCase{
+            "color_always", kReport, {"--color", "always"}, "test a_ok \\.\\.\\. \x1b\\[32mok\x1b\\[0m\n", ""},
         ReportLineCase{"color_never", kReport, {"--color", "never"}, "test b_bad \\.\\.\\. FAILED\n", "\x1b"},
         ReportLineCase{"color_auto_off_for_a_file", kReport, {}, "FAILED", "\x1b"},
         ReportLineCase{"one_test_singular", kPassing, {"--exact", "one"}, "\nrunning 1 test\n", ""},
         ReportLineCase{"filtered_out_counted", kMixed, {"--exact", "a_passes"}, " 5 filtered out;", ""},
-        ReportLineCase{"shuffle_seed_printed", kPassing, {"--shuffle-seed", "17"},
-                       "\nrunning 2 tests \\(shuffle seed: 17\\)\n", ""},
-        ReportLineCase{"ignored_run_with_include_ignored", kReport, {"--include-ignored"},
-                       "test c_skip \\.\\.\\. ok\n", ""},
+        ReportLineCase{"shuffle_seed_printed",
+                       kPassing,
+                       {"--shuffle-seed", "17"},
+                       "\nrunning 2 tests \\(shuffle seed: 17\\)\n",
+                       ""},
+        ReportLineCase{
+            "ignored_run_with_include_ignored", kReport, {"--include-ignored"}, "test c_skip \\.\\.\\. ok\n", ""},
         ReportLineCase{"only_ignored", kReport, {"--ignored"}, "test c_skip \\.\\.\\. ok\n", "a_ok"}),
     harness_test::ByLabel());
 
@@ -241,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"none_selected", {"--list", "zzz"}, "0 tests, 0 benchmarks\n"},
         ListingCase{"terse", {"--list", "--format", "terse"}, "a_ok: test\nb_bad: test\nc_skip: test\n"},
         ListingCase{"quiet_skip", {"--list", "-q", "--skip", "a_"}, "b_bad: test\nc_skip: test\n"},
-        ListingCase{"not_shuffled", {"--list", "-q", "--shuffle-seed", "3"}, "a_ok: test\nb_bad: test\nc_skip: test\n"}),
+        ListingCase{
+            "not_shuffled", {"--list", "-q", "--shuffle-seed", "3"}, "a_ok: test\nb_bad: test\nc_skip: test\n"}),
     harness_test::ByLabel());
 
 struct ExpectedFailureCase {

@@ -27,9 +27,8 @@ class RecordingReporter final : public Reporter {
 
   bool wait_for(const std::string& event) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] {
-      return std::find(events_.begin(), events_.end(), event) != events_.end();
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return std::find(events_.begin(), events_.end(), event) != events_.end(); });
   }
 
   std::vector<std::string> events() {

@@ -28,9 +28,9 @@ TEST_P(XmlEscapeTest, EscapesAsTextAndAsAttribute) {
   EXPECT_EQ(escape_xml_text(c.input), c.as_text);
   EXPECT_EQ(escape_xml_attribute(c.input), c.as_attribute);
   // Whatever went in, the result is fit for both places.
-  EXPECT_EQ(harness_test::xml_problem("<r a=\"" + escape_xml_attribute(c.input) + "\">" + escape_xml_text(c.input) +
-                                      "</r>"),
-            "");
+  EXPECT_EQ(
+      harness_test::xml_problem("<r a=\"" + escape_xml_attribute(c.input) + "\">" + escape_xml_text(c.input) + "</r>"),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"nul_and_other_c0", std::string("a\0b\x01\x1f", 5), "a\\x00b\\x01\\x1F", "a\\x00b\\x01\\x1F"},
         EscapeCase{"line_ends_and_tab", "a\nb\tc\rd", "a\nb\tc&#13;d", "a&#10;b&#9;c&#13;d"},
         EscapeCase{"del_and_c1_are_legal", "\x7f\xc2\x85", "\x7f\xc2\x85", "\x7f\xc2\x85"},
-        EscapeCase{"multibyte_kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
-                   "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        EscapeCase{"multibyte_kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                   "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
         EscapeCase{"noncharacters_fffe_ffff", "\xef\xbf\xbe\xef\xbf\xbf", "\\u{FFFE}\\u{FFFF}", "\\u{FFFE}\\u{FFFF}"},
         EscapeCase{"stray_continuation", "a\x80z", "a\xef\xbf\xbdz", "a\xef\xbf\xbdz"},
         EscapeCase{"invalid_lead", "\xff\xfe", "\xef\xbf\xbd\xef\xbf\xbd", "\xef\xbf\xbd\xef\xbf\xbd"},

@@ -126,9 +126,8 @@ class Parser {
 
   std::string_view name() {
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                   text_[pos_] == '_' || text_[pos_] == '-' || text_[pos_] == ':' ||
-                                   (text_[pos_] == '.' && pos_ > start))) {
+    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
+                                   text_[pos_] == '-' || text_[pos_] == ':' || (text_[pos_] == '.' && pos_ > start))) {
       ++pos_;
     }
     if (pos_ > start && std::isdigit(static_cast<unsigned char>(text_[start]))) return {};

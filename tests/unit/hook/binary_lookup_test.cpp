@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/scoped_env.hpp"
 #include "unit/hook/assertion_failure.hpp"
+#include "unit/scoped_env.hpp"
 
 namespace fs = std::filesystem;
 

@@ -17,8 +17,8 @@
 #include "posix/unique_fd.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/scoped_env.hpp"
 #include "unit/hook/assertion_failure.hpp"
+#include "unit/scoped_env.hpp"
 
 namespace fs = std::filesystem;
 using fixture::EnvPairs;
@@ -140,8 +140,10 @@ TEST_F(RunHookCheckTest, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperat
       {"YIX_SKIP_RESUME", std::nullopt},
   };
   for (const auto& [name, value] : operations) {
-    if (value) expected[name] = *value;
-    else expected.erase(name);
+    if (value)
+      expected[name] = *value;
+    else
+      expected.erase(name);
   }
 
   const HookOutput output = fixture::run_hook_check(home_.path(), "");
@@ -179,8 +181,8 @@ TEST_F(RunHookCheckTest, ChildReadsExactlyTheInputThenItsEnd) {
   for (const std::string& input : inputs) {
     const HookOutput output = run("echo", input);
     EXPECT_TRUE(output.status.success()) << debug_form(output.status);
-    EXPECT_TRUE(output.stdout_bytes == input) << "input of " << input.size() << " bytes, echoed "
-                                              << output.stdout_bytes.size();
+    EXPECT_TRUE(output.stdout_bytes == input)
+        << "input of " << input.size() << " bytes, echoed " << output.stdout_bytes.size();
     EXPECT_EQ(output.stderr_bytes, "");
   }
 }

@@ -24,11 +24,13 @@ TEST(Utf8Test, EachMaximalSubpartBecomesOneReplacementCharacter) {
       {"", ""},
       {"ok", "ok"},
       {"\x6F\x6B\xFF\x21", "ok\uFFFD!"},
-      {"\xE0\x80", "\uFFFD\uFFFD"},        // E0 needs A0..BF next
-      {"\xE2\x82", "\uFFFD"},              // cut short by the end
-      {"\xE2\x82\x41", "\uFFFD" "A"},      // cut short by a misfit
+      {"\xE0\x80", "\uFFFD\uFFFD"},  // E0 needs A0..BF next
+      {"\xE2\x82", "\uFFFD"},        // cut short by the end
+      {"\xE2\x82\x41",
+       "\uFFFD"
+       "A"},  // cut short by a misfit
       {"\xE2\x82\xAC", "\u20AC"},
-      {"\xC0\xAF", "\uFFFD\uFFFD"},        // C0 and C1 only ever encode overlong forms
+      {"\xC0\xAF", "\uFFFD\uFFFD"},  // C0 and C1 only ever encode overlong forms
       {"\xC1\xBF", "\uFFFD\uFFFD"},
       {"\xC2\x7F", "\uFFFD\x7F"},
       {"\xDF\xBF", "\u07FF"},
@@ -39,7 +41,9 @@ TEST(Utf8Test, EachMaximalSubpartBecomesOneReplacementCharacter) {
       {"\xEF\xBF\xBD", "\uFFFD"},              // the replacement character itself passes
       {"\xF0\x8F\xBF\xBF", "\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"\xF0\x90\x80", "\uFFFD"},
-      {"\xF0\x90\x80\x41", "\uFFFD" "A"},
+      {"\xF0\x90\x80\x41",
+       "\uFFFD"
+       "A"},
       {"\xF0\x90\x80\x80", "\U00010000"},
       {"\xF4\x8F\xBF\xBF", "\U0010FFFF"},
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
@@ -51,7 +55,10 @@ TEST(Utf8Test, EachMaximalSubpartBecomesOneReplacementCharacter) {
       {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a\uFFFD\uFFFD\uFFFDb\uFFFDc\uFFFD\uFFFDd"},
       // Errors before, inside and after runs of eight ASCII bytes.
       {"abcdefghijklmnop\xFFqrstuvwx\xE2\x82", "abcdefghijklmnop\uFFFDqrstuvwx\uFFFD"},
-      {"\xFF" "abcdefghijklmnop", "\uFFFD" "abcdefghijklmnop"},
+      {"\xFF"
+       "abcdefghijklmnop",
+       "\uFFFD"
+       "abcdefghijklmnop"},
   };
   for (const LossyCase& c : cases) {
     EXPECT_EQ(text::to_text_lossy(c.bytes), c.text) << harness::debug_form(c.bytes);
@@ -65,7 +72,7 @@ TEST(Utf8Test, EachMaximalSubpartBecomesOneReplacementCharacter) {
 // that is not a surrogate.
 bool starts_a_scalar_value(std::string_view prefix) {
   const auto lead = static_cast<unsigned char>(prefix[0]);
-  const std::size_t length = lead < 0x80            ? 1
+  const std::size_t length = lead < 0x80           ? 1
                              : (lead >> 5) == 0x06 ? 2
                              : (lead >> 4) == 0x0E ? 3
                              : (lead >> 3) == 0x1E ? 4
@@ -153,11 +160,11 @@ TEST(DecodeUtf8, CodePointsAndMaximalSubparts) {
     std::size_t length;
     bool well_formed;
   };
-  for (const Case& c : {Case{"A", U'A', 1, true}, Case{"\xC3\xA9", U'\u00E9', 2, true},
-                        Case{"\xE2\x82\xAC", U'\u20AC', 3, true}, Case{"\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
-                        Case{"\xE3\x80\x80", U'\u3000', 3, true}, Case{"\xE2\x82", U'\uFFFD', 2, false},
-                        Case{"\xED\xA0\x80", U'\uFFFD', 1, false}, Case{"\xF4\x90\x80\x80", U'\uFFFD', 1, false},
-                        Case{"\x80", U'\uFFFD', 1, false}}) {
+  for (const Case& c :
+       {Case{"A", U'A', 1, true}, Case{"\xC3\xA9", U'\u00E9', 2, true}, Case{"\xE2\x82\xAC", U'\u20AC', 3, true},
+        Case{"\xF0\x9F\x98\x80", U'\U0001F600', 4, true}, Case{"\xE3\x80\x80", U'\u3000', 3, true},
+        Case{"\xE2\x82", U'\uFFFD', 2, false}, Case{"\xED\xA0\x80", U'\uFFFD', 1, false},
+        Case{"\xF4\x90\x80\x80", U'\uFFFD', 1, false}, Case{"\x80", U'\uFFFD', 1, false}}) {
     const DecodedCharacter decoded = decode_utf8(c.bytes, 0);
     EXPECT_EQ(decoded.code_point, c.code_point) << harness::debug_form(c.bytes);
     EXPECT_EQ(decoded.length, c.length) << harness::debug_form(c.bytes);

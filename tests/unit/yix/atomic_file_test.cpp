@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "support/sandbox/temp_dir.hpp"
 #include "file_util.hpp"
+#include "support/sandbox/temp_dir.hpp"
 
 namespace {
 
@@ -57,8 +57,7 @@ TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
     yix::replace_file_atomically(dir.path(), "state.json", "new");
     FAIL() << "a directory in the way must make the write fail";
   } catch (const std::system_error& error) {
-    EXPECT_NE(std::string(error.what()).find((dir.path() / "state.json").string()), std::string::npos)
-        << error.what();
+    EXPECT_NE(std::string(error.what()).find((dir.path() / "state.json").string()), std::string::npos) << error.what();
   }
   EXPECT_TRUE(fs::is_directory(dir.path() / "state.json"));
   EXPECT_EQ(entry_count(dir.path()), 1U);

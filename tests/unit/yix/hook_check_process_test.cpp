@@ -234,8 +234,8 @@ TEST_P(CommandLineTest, ExitsAndPrintsAsDocumented) {
   const auto completed = fixture::process::run_process({yix_binary().string(), false, line.arguments, {}}, "");
   ASSERT_TRUE(WIFEXITED(completed.wait_status)) << completed.wait_status;
   EXPECT_EQ(WEXITSTATUS(completed.wait_status), line.exit_code);
-  for (const auto& [bytes, part] : {std::pair{completed.stdout_bytes, line.stdout_part},
-                                    std::pair{completed.stderr_bytes, line.stderr_part}}) {
+  for (const auto& [bytes, part] :
+       {std::pair{completed.stdout_bytes, line.stdout_part}, std::pair{completed.stderr_bytes, line.stderr_part}}) {
     if (*part == '\0') {
       EXPECT_EQ(bytes, "");
     } else {
@@ -244,13 +244,14 @@ TEST_P(CommandLineTest, ExitsAndPrintsAsDocumented) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLineTest,
-    testing::Values(CommandLineCase{"help", {"--help"}, 0, "hook-check", ""},
-                    CommandLineCase{"version", {"--version"}, 0, "yix ", ""},
-                    CommandLineCase{"no_subcommand", {}, 2, "", "Usage:"},
-                    CommandLineCase{"unknown_subcommand", {"hook-chek"}, 2, "", "Usage:"},
-                    CommandLineCase{"unknown_option", {"hook-check", "--bogus"}, 2, "", "Usage:"}),
-    [](const testing::TestParamInfo<CommandLineCase>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineTest,
+                         testing::Values(CommandLineCase{"help", {"--help"}, 0, "hook-check", ""},
+                                         CommandLineCase{"version", {"--version"}, 0, "yix ", ""},
+                                         CommandLineCase{"no_subcommand", {}, 2, "", "Usage:"},
+                                         CommandLineCase{"unknown_subcommand", {"hook-chek"}, 2, "", "Usage:"},
+                                         CommandLineCase{"unknown_option", {"hook-check", "--bogus"}, 2, "", "Usage:"}),
+                         [](const testing::TestParamInfo<CommandLineCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

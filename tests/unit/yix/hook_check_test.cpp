@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "support/sandbox/temp_dir.hpp"
 #include "file_util.hpp"
+#include "support/sandbox/temp_dir.hpp"
 #include "yix/sentinel.hpp"
 
 namespace {

@@ -54,8 +54,7 @@ TEST_P(BadHookRecordTest, IsRejectedWithOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BadHookRecordTest,
-    testing::Values(BadRecordCase{"empty", "", "empty"},
-                    BadRecordCase{"white_space_only", " \n\t", "empty"},
+    testing::Values(BadRecordCase{"empty", "", "empty"}, BadRecordCase{"white_space_only", " \n\t", "empty"},
                     BadRecordCase{"truncated", R"({"session_id":"s")", "not valid JSON"},
                     BadRecordCase{"two_values", R"({"session_id":"s"}{})", "not valid JSON"},
                     BadRecordCase{"invalid_utf8_in_string", "{\"session_id\":\"\xFF\xFE\"}", "not valid JSON"},

@@ -12,9 +12,18 @@
 namespace {
 
 constexpr const char* required_texts[] = {
-    "<qor-primer>", "</qor-primer>", "--- QOR Getting Started ---",
-    "The QOR plugin is installed! Do you want a brief primer?", R"("Yes")", R"("Skip")",
-    "/live", "/clear", "/commune", "/list-agents", "/send", "/signoff",
+    "<qor-primer>",
+    "</qor-primer>",
+    "--- QOR Getting Started ---",
+    "The QOR plugin is installed! Do you want a brief primer?",
+    R"("Yes")",
+    R"("Skip")",
+    "/live",
+    "/clear",
+    "/commune",
+    "/list-agents",
+    "/send",
+    "/signoff",
 };
 
 // The tags and banners of relayed yix messages: the primer must not look like one.

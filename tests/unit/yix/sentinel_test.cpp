@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "support/sandbox/temp_dir.hpp"
 #include "file_util.hpp"
 #include "lock_waiters.hpp"
+#include "support/sandbox/temp_dir.hpp"
 #include "yix/directory_lock.hpp"
 
 namespace {
@@ -49,18 +49,15 @@ TEST_P(RecordedVersionTest, ReadsOnlyAStringVersionMember) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contents, RecordedVersionTest,
-    testing::Values(RecordedCase{"exact", R"({"version":"9.9.9"})", "9.9.9"},
-                    RecordedCase{"spaced", " { \"version\" : \"9.9.9\", \"by\": \"x\" }\n", "9.9.9"},
-                    RecordedCase{"escaped", R"({"version":"9.9\u002e9"})", "9.9.9"},
-                    RecordedCase{"empty", "", std::nullopt},
-                    RecordedCase{"not_json", "9.9.9", std::nullopt},
-                    RecordedCase{"truncated", R"({"version":"9.9)", std::nullopt},
-                    RecordedCase{"not_utf8", "{\"version\":\"9.9.9\xFF\"}", std::nullopt},
-                    RecordedCase{"array", R"(["9.9.9"])", std::nullopt},
-                    RecordedCase{"number", R"({"version":9.9})", std::nullopt},
-                    RecordedCase{"other_member", R"({"seen":"9.9.9"})", std::nullopt},
-                    RecordedCase{"oversized", R"({"version":"9.9.9","pad":")" + std::string(8192, 'x') + "\"}",
-                                 std::nullopt}),
+    testing::Values(
+        RecordedCase{"exact", R"({"version":"9.9.9"})", "9.9.9"},
+        RecordedCase{"spaced", " { \"version\" : \"9.9.9\", \"by\": \"x\" }\n", "9.9.9"},
+        RecordedCase{"escaped", R"({"version":"9.9\u002e9"})", "9.9.9"}, RecordedCase{"empty", "", std::nullopt},
+        RecordedCase{"not_json", "9.9.9", std::nullopt}, RecordedCase{"truncated", R"({"version":"9.9)", std::nullopt},
+        RecordedCase{"not_utf8", "{\"version\":\"9.9.9\xFF\"}", std::nullopt},
+        RecordedCase{"array", R"(["9.9.9"])", std::nullopt}, RecordedCase{"number", R"({"version":9.9})", std::nullopt},
+        RecordedCase{"other_member", R"({"seen":"9.9.9"})", std::nullopt},
+        RecordedCase{"oversized", R"({"version":"9.9.9","pad":")" + std::string(8192, 'x') + "\"}", std::nullopt}),
     [](const testing::TestParamInfo<RecordedCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(SentinelTest, NothingIsRecordedWithoutAFileOrWithADirectoryInItsPlace) {

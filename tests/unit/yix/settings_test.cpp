@@ -47,13 +47,12 @@ TEST_P(PluginHomeTest, FollowsQorHomeThenHome) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environments, PluginHomeTest,
-    testing::Values(HomeCase{{{"QOR_HOME", "/q"}, {"HOME", "/h"}}, "/q"},
-                    HomeCase{{{"QOR_HOME", ""}, {"HOME", "/h"}}, "/h/.qor"},
-                    HomeCase{{{"HOME", "/h"}}, "/h/.qor"},
-                    HomeCase{{{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
-                    HomeCase{{}, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,
+                         testing::Values(HomeCase{{{"QOR_HOME", "/q"}, {"HOME", "/h"}}, "/q"},
+                                         HomeCase{{{"QOR_HOME", ""}, {"HOME", "/h"}}, "/h/.qor"},
+                                         HomeCase{{{"HOME", "/h"}}, "/h/.qor"},
+                                         HomeCase{{{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
+                                         HomeCase{{}, std::nullopt}));
 
 TEST(SettingsTest, EchoCommuneGuardIsUpForAnyValueButEmptyOrZero) {
   EXPECT_TRUE(settings_for({{"YIX_ECHO_COMMUNE", "1"}}).echo_commune);

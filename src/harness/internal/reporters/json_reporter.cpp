@@ -64,9 +64,7 @@ class JsonReporter final : public Reporter {
  private:
   // Messages may hold any bytes; invalid UTF-8 becomes U+FFFD instead of
   // throwing in the middle of a report.
-  void write(const Json& event) {
-    out_ << event.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-  }
+  void write(const Json& event) { out_ << event.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'; }
 
   ReportSettings settings_;
   std::ostream& out_;

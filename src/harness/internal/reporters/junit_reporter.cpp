@@ -39,7 +39,8 @@ class JunitReporter final : public Reporter {
     const std::string suite = escape_xml_attribute(settings_.suite_name);
     const std::size_t tests = totals.passed + totals.failed + totals.ignored;
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    fmt::print(out_, "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
+    fmt::print(out_,
+               "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
                suite, tests, totals.failed, totals.ignored, totals.exec_time.count());
     fmt::print(out_,
                "  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\" "

@@ -33,12 +33,8 @@ class PrettyReporter final : public Reporter {
     if (!name_written_) write_name(*outcome.record);
     name_written_ = false;
     switch (outcome.status) {
-      case TestStatus::passed:
-        write_colored(out_, "ok", Color::green, settings_.color);
-        break;
-      case TestStatus::failed:
-        write_colored(out_, "FAILED", Color::red, settings_.color);
-        break;
+      case TestStatus::passed: write_colored(out_, "ok", Color::green, settings_.color); break;
+      case TestStatus::failed: write_colored(out_, "FAILED", Color::red, settings_.color); break;
       case TestStatus::ignored:
         write_colored(out_, outcome.ignore_reason ? fmt::format("ignored, {}", *outcome.ignore_reason) : "ignored",
                       Color::yellow, settings_.color);
@@ -51,9 +47,7 @@ class PrettyReporter final : public Reporter {
     run_end_.keep(outcome);
   }
 
-  void run_finished(const RunTotals& totals) override {
-    run_end_.write(out_, totals);
-  }
+  void run_finished(const RunTotals& totals) override { run_end_.write(out_, totals); }
 
  private:
   void write_name(const TestRecord& test) { fmt::print(out_, "test {} ... ", test.name); }

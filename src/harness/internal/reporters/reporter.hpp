@@ -48,10 +48,10 @@ class Reporter {
 struct ReportSettings {
   ReportFormat format = ReportFormat::pretty;
   bool color = false;
-  bool show_output = false;      // captured output of passed tests too
-  bool report_time = false;      // each test's duration in the pretty report
-  bool one_at_a_time = false;    // a thread count of 1: the pretty report names a test when it starts
-  std::string suite_name;        // the program's name, for JUnit
+  bool show_output = false;    // captured output of passed tests too
+  bool report_time = false;    // each test's duration in the pretty report
+  bool one_at_a_time = false;  // a thread count of 1: the pretty report names a test when it starts
+  std::string suite_name;      // the program's name, for JUnit
 };
 
 [[nodiscard]] std::unique_ptr<Reporter> make_reporter(const ReportSettings& settings, std::ostream& out);

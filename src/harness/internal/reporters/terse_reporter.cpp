@@ -25,23 +25,15 @@ class TerseReporter final : public Reporter {
 
   void test_finished(const TestOutcome& outcome) override {
     switch (outcome.status) {
-      case TestStatus::passed:
-        write_colored(out_, ".", Color::green, settings_.color);
-        break;
-      case TestStatus::failed:
-        write_colored(out_, "F", Color::red, settings_.color);
-        break;
-      case TestStatus::ignored:
-        write_colored(out_, "i", Color::yellow, settings_.color);
-        break;
+      case TestStatus::passed: write_colored(out_, ".", Color::green, settings_.color); break;
+      case TestStatus::failed: write_colored(out_, "F", Color::red, settings_.color); break;
+      case TestStatus::ignored: write_colored(out_, "i", Color::yellow, settings_.color); break;
     }
     if (++written_ % kCharactersPerLine == 0) out_ << ' ' << written_ << '/' << test_count_ << '\n';
     run_end_.keep(outcome);
   }
 
-  void run_finished(const RunTotals& totals) override {
-    run_end_.write(out_, totals);
-  }
+  void run_finished(const RunTotals& totals) override { run_end_.write(out_, totals); }
 
  private:
   ReportSettings settings_;
