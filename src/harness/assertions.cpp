@@ -1,6 +1,6 @@
 #include "harness/assertions.hpp"
 
-namespace harness::detail {
+namespace harness::internal {
 
 void fail(std::string message, std::source_location where) { throw AssertionFailure(std::move(message), where); }
 
@@ -10,4 +10,10 @@ void fail_equality(const std::string& message, const std::string& left_debug, co
        where);
 }
 
-}  // namespace harness::detail
+}  // namespace harness::internal
+
+namespace harness {
+
+void fail_with_error(std::string message, std::source_location where) { throw TestError(std::move(message), where); }
+
+}  // namespace harness

@@ -40,10 +40,29 @@ class AssertionFailure {
   std::source_location where_;
 };
 
-inline constexpr std::string_view kAbsentValueMessage = "required value was absent";
-inline constexpr std::string_view kFailedOperationMessage = "required operation failed";
+// A test that could not reach its verdict: what it needed could not be
+// found or started. It ends the test as an AssertionFailure does, with the
+// same message in every report, but JUnit reports it as an <error> rather
+// than a <failure>. Not a std::exception, for the same reason.
+class TestError {
+ public:
+  TestError(std::string message, std::source_location where) : message_(std::move(message)), where_(where) {}
 
-namespace detail {
+  [[nodiscard]] const std::string& message() const noexcept { return message_; }
+  [[nodiscard]] const std::source_location& where() const noexcept { return where_; }
+
+ private:
+  std::string message_;
+  std::source_location where_;
+};
+
+// Ends the calling test with a TestError.
+[[noreturn]] void fail_with_error(std::string message, std::source_location where = std::source_location::current());
+
+inline constexpr std::string_view ABSENT_VALUE_MESSAGE = "required value was absent";
+inline constexpr std::string_view FAILED_OPERATION_MESSAGE = "required operation failed";
+
+namespace internal {
 
 [[noreturn]] void fail(std::string message, std::source_location where);
 [[noreturn]] void fail_equality(const std::string& message, const std::string& left_debug,
@@ -66,36 +85,36 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
   }
 }
 
-}  // namespace detail
+}  // namespace internal
 }  // namespace harness
 
 #define QOR_HERE ::std::source_location::current()
 
 #define QOR_ASSERT(condition) \
-  ((condition) ? void() : ::harness::detail::fail("assertion failed: " #condition, QOR_HERE))
+  ((condition) ? void() : ::harness::internal::fail("assertion failed: " #condition, QOR_HERE))
 
 #define QOR_ASSERT_MSG(condition, ...) \
-  ((condition) ? void() : ::harness::detail::fail(::fmt::format(__VA_ARGS__), QOR_HERE))
+  ((condition) ? void() : ::harness::internal::fail(::fmt::format(__VA_ARGS__), QOR_HERE))
 
-#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                          \
-  do {                                                                                               \
-    const auto& qor_left_ = (left);                                                                  \
-    const auto& qor_right_ = (right);                                                                \
-    if (!(qor_left_ == qor_right_))                                                                  \
-      ::harness::detail::fail_equality(::fmt::format(__VA_ARGS__), ::harness::debug_form(qor_left_), \
-                                       ::harness::debug_form(qor_right_), QOR_HERE);                 \
+#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                            \
+  do {                                                                                                 \
+    const auto& qor_left_ = (left);                                                                    \
+    const auto& qor_right_ = (right);                                                                  \
+    if (!(qor_left_ == qor_right_))                                                                    \
+      ::harness::internal::fail_equality(::fmt::format(__VA_ARGS__), ::harness::debug_form(qor_left_), \
+                                         ::harness::debug_form(qor_right_), QOR_HERE);                 \
   } while (false)
 
 #define QOR_REQUIRE_SOME(optional) \
-  ::harness::detail::require_some((optional), QOR_HERE, [] { return std::string(::harness::kAbsentValueMessage); })
+  ::harness::internal::require_some((optional), QOR_HERE, [] { return std::string(::harness::ABSENT_VALUE_MESSAGE); })
 
 #define QOR_REQUIRE_SOME_MSG(optional, ...) \
-  ::harness::detail::require_some((optional), QOR_HERE, [&] { return ::fmt::format(__VA_ARGS__); })
+  ::harness::internal::require_some((optional), QOR_HERE, [&] { return ::fmt::format(__VA_ARGS__); })
 
-#define QOR_REQUIRE_OK(expression)                                                        \
-  ::harness::detail::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
-                                [] { return std::string(::harness::kFailedOperationMessage); })
+#define QOR_REQUIRE_OK(expression)                                                          \
+  ::harness::internal::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
+                                  [] { return std::string(::harness::FAILED_OPERATION_MESSAGE); })
 
-#define QOR_REQUIRE_OK_MSG(expression, ...)                                               \
-  ::harness::detail::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
-                                [&] { return ::fmt::format(__VA_ARGS__); })
+#define QOR_REQUIRE_OK_MSG(expression, ...)                                                 \
+  ::harness::internal::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
+                                  [&] { return ::fmt::format(__VA_ARGS__); })

@@ -1,6 +1,7 @@
 // The harness's entry: a flat ladder from the command line to the exit
-// status. Every way out that is not a clean run returns kExitFailure with a
-// message on standard error; nothing here ends the process.
+// status. Every way out that is not a clean run returns EXIT_TESTS_FAILED
+// with a message on standard error; the process is ended here only when
+// returning is unsafe (see run.hpp).
 #include "harness/run.hpp"
 
 #include <fmt/format.h>
@@ -11,15 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <variant>
 
+#include "harness/internal/color_choice.hpp"
 #include "harness/internal/listing.hpp"
 #include "harness/internal/options.hpp"
 #include "harness/internal/output_sink.hpp"
-#include "harness/internal/reporters/reporter.hpp"
+#include "harness/internal/reporters/report_outputs.hpp"
+#include "harness/internal/run_events.hpp"
 #include "harness/internal/runner.hpp"
 #include "harness/internal/selection.hpp"
 #include "harness/internal/shuffle.hpp"
+#include "harness/internal/signal_watcher.hpp"
 
 namespace harness {
 namespace {
@@ -43,7 +48,7 @@ class [[nodiscard]] SigpipeIgnored {
 
 int fail_with(std::string_view message) {
   fmt::print(stderr, "{}\n", message);
-  return kExitFailure;
+  return EXIT_TESTS_FAILED;
 }
 
 // The report is part of the result: when any of it could not be written the
@@ -61,80 +66,122 @@ std::string program_name(int argc, const char* const* argv) {
   return std::string(path.substr(path.rfind('/') + 1));
 }
 
-bool use_color(ColorChoice choice) {
-  switch (choice) {
-    case ColorChoice::always: return true;
-    case ColorChoice::never: return false;
-    case ColorChoice::automatic: return ::isatty(STDOUT_FILENO) == 1;
-  }
-  return false;
+struct RunPlan {
+  std::size_t thread_count = 1;
+  std::optional<std::chrono::seconds> time_limit;
+  std::optional<std::uint64_t> shuffle_seed;
+  std::string suite_name;
+};
+
+// Ends the process when returning is unsafe: by the interrupting signal, or
+// without static destructors when a test thread was abandoned.
+void end_if_unsafe_to_return(const RunnerResult& result, int status) {
+  if (result.interrupted_by != 0) die_by_signal(result.interrupted_by);
+  if (result.abandoned > 0) std::_Exit(status);
 }
 
-int run_selection(const Selection& selection, const Options& options, std::size_t thread_count,
-                  std::optional<std::uint64_t> shuffle_seed, const std::string& suite_name) {
+int run_selection(const Selection& selection, const Options& options, const RunPlan& plan) {
   OutputSink sink(STDOUT_FILENO);
-  const ReportSettings report_settings{.format = options.format,
-                                       .color = use_color(options.color),
-                                       .show_output = options.show_output,
-                                       .report_time = options.report_time,
-                                       .one_at_a_time = thread_count == 1,
-                                       .suite_name = suite_name};
-  const auto reporter = make_reporter(report_settings, sink.stream());
+  const ReportSettings report_settings{
+      .format = options.format,
+      .color = use_color(options.color, color_environment(), ::isatty(STDOUT_FILENO) == 1),
+      .show_output = options.show_output,
+      .report_time = options.report_time,
+      .one_at_a_time = plan.thread_count == 1,
+      .suite_name = plan.suite_name};
+  std::unique_ptr<ReportOutputs> reports;
+  try {
+    reports = std::make_unique<ReportOutputs>(report_settings, sink.stream(), options.report_files, options.logfile);
+  } catch (const std::system_error& error) {
+    return fail_with(
+        fmt::format("error: cannot create the report file: {}; check that its directory exists and is "
+                    "writable",
+                    error.what()));
+  }
+  Reporter& reporter = reports->reporter();
+
+  auto events = std::make_shared<RunEvents>();
+  // Before the first test thread starts, so that every one inherits the
+  // blocked signals.
+  const SignalWatcher watcher([events](int signal) { events->interrupt(signal); });
   const RunnerSettings runner_settings{
-      .max_parallel = thread_count,
+      .max_parallel = plan.thread_count,
       .capture = options.nocapture ? CaptureMode::pass_through : CaptureMode::capture,
+      .time_limit = plan.time_limit,
+      .events = events,
   };
 
   const auto start = std::chrono::steady_clock::now();
-  sink.emit([&] { reporter->run_started({selection.tests.size(), shuffle_seed}); });
-  RunnerResult result = run_selected(selection.tests, *reporter, sink, runner_settings);
-  if (result.thread_error) return fail_with(fmt::format("error: {}", *result.thread_error));
+  sink.emit([&] { reporter.run_started({selection.tests.size(), plan.shuffle_seed}); });
+  RunnerResult result = run_selected(selection.tests, reporter, sink, runner_settings);
+  if (result.thread_error) {
+    const int status = fail_with(fmt::format("error: {}", *result.thread_error));
+    end_if_unsafe_to_return(result, status);
+    return status;
+  }
 
   result.totals.filtered_out = selection.filtered_out;
   result.totals.exec_time = std::chrono::steady_clock::now() - start;
-  sink.emit([&] { reporter->run_finished(result.totals); });
-  return check_written(sink, result.totals.success() ? kExitSuccess : kExitFailure);
+  sink.emit([&] { reporter.run_finished(result.totals); });
+  int status = check_written(sink, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
+  if (const auto error = reports->write_error()) status = fail_with(fmt::format("error: {}", *error));
+  end_if_unsafe_to_return(result, status);
+  return status;
 }
 
-int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv) {
+int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
   const CommandLine command_line = parse_command_line(argc, argv);
   if (const auto* error = std::get_if<CommandLineError>(&command_line)) return fail_with(error->message);
   if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
     OutputSink sink(STDOUT_FILENO);
     sink.write_text(help->usage);
-    return check_written(sink, kExitSuccess);
+    if (!settings.help_footer.empty()) {
+      sink.write_text("\n");
+      sink.write_text(settings.help_footer);
+    }
+    return check_written(sink, EXIT_TESTS_PASSED);
   }
   const Options& options = std::get<Options>(command_line);
 
-  Selection selection = select_tests(tests, {options.filters, options.exact, options.skips, options.run_ignored});
+  Selection selection = select_tests(tests, {.filters = options.filters,
+                                             .exact = options.exact,
+                                             .skips = options.skips,
+                                             .run_ignored = options.run_ignored,
+                                             .run_tests = options.run_tests,
+                                             .exclude_should_panic = options.exclude_should_panic});
   // Listed in table order, as libtest lists in name order even with --shuffle.
   if (options.list) {
     OutputSink sink(STDOUT_FILENO);
     sink.emit([&] { write_listing(sink.stream(), selection, options.format); });
-    return check_written(sink, kExitSuccess);
+    return check_written(sink, EXIT_TESTS_PASSED);
   }
 
-  std::optional<std::uint64_t> shuffle_seed;
+  RunPlan plan;
+  plan.suite_name = program_name(argc, argv);
   if (options.shuffle) {
-    shuffle_seed = options.shuffle_seed.value_or(seed_from_clock());
-    shuffle_tests(selection.tests, *shuffle_seed);
+    plan.shuffle_seed = options.shuffle_seed.value_or(seed_from_clock());
+    shuffle_tests(selection.tests, *plan.shuffle_seed);
   }
 
-  const auto thread_count = resolve_thread_count(options.test_threads, std::getenv(kThreadCountVariable));
+  const auto thread_count = resolve_thread_count(options.test_threads, std::getenv(THREAD_COUNT_VARIABLE));
   if (const auto* error = std::get_if<CommandLineError>(&thread_count)) return fail_with(error->message);
+  plan.thread_count = std::get<std::size_t>(thread_count);
+  const auto time_limit = resolve_time_limit(options.test_timeout, std::getenv(TIME_LIMIT_VARIABLE));
+  if (const auto* error = std::get_if<CommandLineError>(&time_limit)) return fail_with(error->message);
+  plan.time_limit = std::get<std::optional<std::chrono::seconds>>(time_limit);
 
-  return run_selection(selection, options, std::get<std::size_t>(thread_count), shuffle_seed, program_name(argc, argv));
+  return run_selection(selection, options, plan);
 }
 
 }  // namespace
 
-int run_tests(std::span<const TestRecord> tests, int argc, const char* const* argv) {
+int run_tests(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
   const SigpipeIgnored sigpipe_ignored;
   // What the program printed through stdio before handing over must come
   // before the report, which bypasses stdio.
   std::fflush(stdout);
   try {
-    return run_checked(tests, argc, argv);
+    return run_checked(tests, argc, argv, settings);
   } catch (const std::exception& error) {
     return fail_with(fmt::format("error: the test harness failed: {}", error.what()));
   }

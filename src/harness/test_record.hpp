@@ -50,7 +50,7 @@ constexpr bool names_in_byte_order(std::span<const TestRecord> tests) {
                             [](const TestRecord& a, const TestRecord& b) { return !(a.name < b.name); }) == tests.end();
 }
 
-namespace detail {
+namespace internal {
 // GCC and Clang place a macro's source_location at the macro's first
 // character, so the name's column is found by skipping the macro's own text.
 consteval SourceSpan name_span(std::size_t prefix_length, std::size_t name_length,
@@ -58,16 +58,16 @@ consteval SourceSpan name_span(std::size_t prefix_length, std::size_t name_lengt
   const std::size_t start = where.column() + prefix_length;
   return {where.file_name(), where.line(), start, where.line(), start + name_length};
 }
-}  // namespace detail
+}  // namespace internal
 
 }  // namespace harness
 
 // Defines a test body `void name()` and records where its name stands.
 // Write the name directly after the parenthesis: QOR_TEST(name) { ... }
-#define QOR_TEST(name)                                                          \
-  void name();                                                                  \
-  inline constexpr ::harness::SourceSpan name##_source =                        \
-      ::harness::detail::name_span(sizeof("QOR_TEST(") - 1, sizeof(#name) - 1); \
+#define QOR_TEST(name)                                                            \
+  void name();                                                                    \
+  inline constexpr ::harness::SourceSpan name##_source =                          \
+      ::harness::internal::name_span(sizeof("QOR_TEST(") - 1, sizeof(#name) - 1); \
   void name()
 
 // A table record for a test defined with QOR_TEST. The parameter is not

@@ -5,8 +5,8 @@
 // The stream is thread-local, so threads that a test starts itself write to
 // standard output through std::cout, uncaptured.
 
+#include <mutex>
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 
@@ -18,6 +18,8 @@ enum class CaptureMode { capture, pass_through };
 
 // Passes whole lines on to the sink as they are completed, and the rest on
 // flush, so that pass-through output of parallel tests mixes only by line.
+// Standard output is a terminal's more often than not, so the lines pass
+// through text::terminal_safe.
 class LineForwardingBuffer final : public std::streambuf {
  public:
   explicit LineForwardingBuffer(OutputSink& sink) : sink_(sink) {}
@@ -34,20 +36,33 @@ class LineForwardingBuffer final : public std::streambuf {
   std::string pending_;
 };
 
+// A test's captured output. The test's thread writes it; the runner may
+// read it at any time, so that a test given up at its deadline still shows
+// what it printed.
+class CaptureBuffer final : public std::streambuf {
+ public:
+  [[nodiscard]] std::string text() const;
+
+ protected:
+  int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::string text_;  // guarded by mutex_
+};
+
 // Makes test_output() on the calling thread write to this scope's stream
 // until the scope ends.
 class [[nodiscard]] CaptureScope {
  public:
-  CaptureScope(CaptureMode mode, OutputSink& sink);
+  // Writes to `captured` or, when passing through, to `sink`.
+  CaptureScope(CaptureMode mode, OutputSink& sink, CaptureBuffer& captured);
   CaptureScope(const CaptureScope&) = delete;
   CaptureScope& operator=(const CaptureScope&) = delete;
   ~CaptureScope();
 
-  // What the test printed so far (nothing when passing through).
-  [[nodiscard]] std::string captured() const { return captured_.str(); }
-
  private:
-  std::stringbuf captured_;
   LineForwardingBuffer forwarded_;
   std::ostream stream_;
   std::ostream* previous_;

@@ -19,9 +19,15 @@ struct SourcePlace {
   std::uint_least32_t column = 0;
 };
 
+// An assertion that did not hold, or an error that kept the test from
+// reaching its verdict (TestError, an unexpected exception, an
+// interruption); JUnit tells them apart.
+enum class FailureKind { assertion, error };
+
 struct Failure {
   std::string message;
   std::optional<SourcePlace> where;  // absent for an exception thrown from anywhere
+  FailureKind kind = FailureKind::assertion;
 };
 
 using Seconds = std::chrono::duration<double>;

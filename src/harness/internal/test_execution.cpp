@@ -11,8 +11,8 @@
 namespace harness::internal {
 namespace {
 
-constexpr std::string_view kBuildOnlyReason = "build only";
-constexpr std::string_view kCompileFailReason = "compile-fail test, checked when it is built";
+constexpr std::string_view BUILD_ONLY_REASON = "build only";
+constexpr std::string_view COMPILE_FAIL_REASON = "compile-fail test, checked when it is built";
 
 SourcePlace place_of(const std::source_location& where) { return {where.file_name(), where.line(), where.column()}; }
 
@@ -28,10 +28,13 @@ std::optional<Failure> run_body(void (*body)()) {
     return std::nullopt;
   } catch (const AssertionFailure& failure) {
     return Failure{failure.message(), place_of(failure.where())};
+  } catch (const TestError& error) {
+    return Failure{error.message(), place_of(error.where()), FailureKind::error};
   } catch (const std::exception& error) {
-    return Failure{fmt::format("{}: {}", demangled_name(typeid(error)), error.what()), std::nullopt};
+    return Failure{fmt::format("{}: {}", demangled_name(typeid(error)), error.what()), std::nullopt,
+                   FailureKind::error};
   } catch (...) {
-    return Failure{"unknown exception", std::nullopt};
+    return Failure{"unknown exception", std::nullopt, FailureKind::error};
   }
 }
 
@@ -57,9 +60,9 @@ std::optional<TestOutcome> outcome_without_running(const SelectedTest& test) {
   const TestRecord& record = *test.record;
   std::optional<std::string_view> reason;
   if (record.build_only) {
-    reason = kBuildOnlyReason;
+    reason = BUILD_ONLY_REASON;
   } else if (record.compile_fail) {
-    reason = kCompileFailReason;
+    reason = COMPILE_FAIL_REASON;
   } else if (test.ignored) {
     reason = record.ignore_reason;
   } else {
@@ -72,15 +75,14 @@ std::optional<TestOutcome> outcome_without_running(const SelectedTest& test) {
   return outcome;
 }
 
-TestOutcome execute_test(const TestRecord& record, CaptureMode mode, OutputSink& sink) {
+TestOutcome execute_test(const TestRecord& record, CaptureMode mode, OutputSink& sink, CaptureBuffer& captured) {
   TestOutcome outcome;
   outcome.record = &record;
   const auto start = std::chrono::steady_clock::now();
   std::optional<Failure> failure;
   {
-    CaptureScope scope(mode, sink);
+    const CaptureScope scope(mode, sink, captured);
     failure = record.body != nullptr ? run_body(record.body) : Failure{"test has no body to run", std::nullopt};
-    outcome.captured = scope.captured();
   }
   outcome.exec_time = std::chrono::steady_clock::now() - start;
   outcome.failure = judge(record, std::move(failure));

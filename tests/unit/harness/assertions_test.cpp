@@ -40,7 +40,7 @@ class AssertionFormTest : public testing::TestWithParam<FormCase> {};
 
 TEST_P(AssertionFormTest, FailsWithItsMessage) { EXPECT_EQ(failure_message(GetParam().assertion), GetParam().message); }
 
-const std::string kEnoentDebug =
+const std::string ENOENT_DEBUG =
     harness::debug_form(std::system_error(ENOENT, std::system_category(), "open sentinel"));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,10 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { (void)QOR_REQUIRE_SOME_MSG(absent(), "sentinel must exist in {}", "/t"); },
                  "sentinel must exist in /t"},
         FormCase{"succeed_without_message", [] { (void)QOR_REQUIRE_OK(fails_with_enoent()); },
-                 "required operation failed: " + kEnoentDebug},
+                 "required operation failed: " + ENOENT_DEBUG},
         FormCase{"succeed_with_message",
                  [] { (void)QOR_REQUIRE_OK_MSG(fails_with_enoent(), "yix binary must be built"); },
-                 "yix binary must be built: " + kEnoentDebug}),
+                 "yix binary must be built: " + ENOENT_DEBUG}),
     harness_test::ByLabel());
 
 TEST(AssertionFormTest, PassingFormsHandBackTheValue) {

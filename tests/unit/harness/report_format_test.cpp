@@ -27,12 +27,12 @@ using nlohmann::json;
 
 // Everything a JUnit writer gets wrong: colour codes, a CDATA end, markup,
 // bytes that are not UTF-8, a carriage return.
-constexpr const char* kNastyText = "\x1b[31mred\x1b[0m ]]> <&\"' \xff\xfe\xc3 cr\r end";
+constexpr const char* NASTY_TEXT = "\x1b[31mred\x1b[0m ]]> <&\"' \xff\xfe\xc3 cr\r end";
 
 void passes() {}
 void prints_nasty_and_fails() {
-  harness::test_output() << "out: " << kNastyText << "\n";
-  QOR_ASSERT_MSG(false, "must be clean: {}", kNastyText);
+  harness::test_output() << "out: " << NASTY_TEXT << "\n";
+  QOR_ASSERT_MSG(false, "must be clean: {}", NASTY_TEXT);
 }
 
 constexpr TestRecord ignored(std::string_view name, std::string_view reason) {
@@ -41,8 +41,8 @@ constexpr TestRecord ignored(std::string_view name, std::string_view reason) {
   return test;
 }
 
-constexpr TestRecord kTable[] = {record("a_ok", &passes), record("b_nasty", &prints_nasty_and_fails),
-                                 ignored("c_skip", "slow")};
+constexpr TestRecord TABLE[] = {record("a_ok", &passes), record("b_nasty", &prints_nasty_and_fails),
+                                ignored("c_skip", "slow")};
 
 std::vector<json> json_lines(const std::string& text) {
   std::vector<json> events;
@@ -52,7 +52,7 @@ std::vector<json> json_lines(const std::string& text) {
 }
 
 TEST(JsonReportTest, IsLibtestsEventStream) {
-  const auto run = run_captured(kTable, {"--format", "json", "--test-threads", "1"});
+  const auto run = run_captured(TABLE, {"--format", "json", "--test-threads", "1"});
   EXPECT_EQ(run.status, 101);
   const std::vector<json> events = json_lines(run.out);
   ASSERT_EQ(events.size(), 8u) << run.out;
@@ -67,7 +67,7 @@ TEST(JsonReportTest, IsLibtestsEventStream) {
 
   const json& failed = events[4];
   EXPECT_EQ(failed["type"], "test");
-  EXPECT_TRUE(failed["exec_time"].is_number());
+  EXPECT_FALSE(failed.contains("exec_time"));  // only with --report-time, as in libtest
   const std::string stdout_text = failed["stdout"];
   EXPECT_NE(stdout_text.find("out: \x1b[31mred"), std::string::npos);
   EXPECT_NE(stdout_text.find("test 'b_nasty' failed at "), std::string::npos);
@@ -84,13 +84,13 @@ TEST(JsonReportTest, IsLibtestsEventStream) {
 }
 
 TEST(JsonReportTest, ShuffledRunCarriesItsSeed) {
-  const auto run = run_captured(kTable, {"--format", "json", "--shuffle-seed", "99", "a_ok"});
+  const auto run = run_captured(TABLE, {"--format", "json", "--shuffle-seed", "99", "a_ok"});
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
             R"({"type":"suite","event":"started","test_count":1,"shuffle_seed":99})");
 }
 
 TEST(JsonReportTest, ListingIsLibtestsDiscoveryStream) {
-  const auto run = run_captured(kTable, {"--list", "--format", "json", "c_skip"});
+  const auto run = run_captured(TABLE, {"--list", "--format", "json", "c_skip"});
   const std::vector<json> events = json_lines(run.out);
   ASSERT_EQ(events.size(), 3u) << run.out;
   EXPECT_EQ(events[0], json::parse(R"({"type":"suite","event":"discovery"})"));
@@ -103,7 +103,7 @@ TEST(JsonReportTest, ListingIsLibtestsDiscoveryStream) {
 }
 
 TEST(JunitReportTest, IsWellFormedWhateverTheMessagesHold) {
-  const auto run = run_captured(kTable, {"--format", "junit"});
+  const auto run = run_captured(TABLE, {"--format", "junit"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(harness_test::xml_problem(run.out), "") << run.out;
   EXPECT_EQ(run.out.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
@@ -137,7 +137,7 @@ TEST_P(UnwritableReportTest, FullDiskGives101) {
   {
     const harness_test::FdRedirect out(STDOUT_FILENO, full);
     const harness_test::FdRedirect err(STDERR_FILENO);
-    status = harness::run_tests(kTable, argv.argc(), argv.argv());
+    status = harness::run_tests(TABLE, argv.argc(), argv.argv());
     EXPECT_NE(err.text().find("No space left on device"), std::string::npos);
   }
   ::close(full);
@@ -154,7 +154,7 @@ TEST_P(UnwritableReportTest, ClosedPipeGives101) {
     const harness_test::FdRedirect out(STDOUT_FILENO, fds[1]);
     const harness_test::FdRedirect err(STDERR_FILENO);
     // Without SIGPIPE ignored, this would kill the test program.
-    status = harness::run_tests(kTable, argv.argc(), argv.argv());
+    status = harness::run_tests(TABLE, argv.argc(), argv.argv());
   }
   ::close(fds[1]);
   EXPECT_EQ(status, 101);

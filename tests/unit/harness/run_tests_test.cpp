@@ -53,12 +53,12 @@ constexpr TestRecord ignored_with_reason(std::string_view name, std::string_view
   return test;
 }
 
-constexpr TestRecord kMixed[] = {
+constexpr TestRecord MIXED[] = {
     record("a_passes", &passes),         record("b_fails", &fails),   record("c_throws", &throws_runtime_error),
     record("d_throws_int", &throws_int), record("e_passes", &passes), record("f_ignored", &passes, true)};
-constexpr TestRecord kPassing[] = {record("one", &passes), record("two", &prints_and_passes)};
-constexpr TestRecord kReport[] = {record("a_ok", &passes), record("b_bad", &prints_and_fails),
-                                  ignored_with_reason("c_skip", "slow")};
+constexpr TestRecord PASSING[] = {record("one", &passes), record("two", &prints_and_passes)};
+constexpr TestRecord REPORT[] = {record("a_ok", &passes), record("b_bad", &prints_and_fails),
+                                 ignored_with_reason("c_skip", "slow")};
 
 // The report with what varies from run to run replaced.
 std::string normalized(const std::string& report) {
@@ -88,17 +88,17 @@ TEST_P(ExitStatusTest, IsZeroUnlessASelectedTestFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExitStatusTest,
-    testing::Values(StatusCase{"all_pass", kPassing, {}, 0}, StatusCase{"one_fails", kMixed, {}, 101},
-                    StatusCase{"failing_ones_filtered_out", kMixed, {"passes"}, 0},
-                    StatusCase{"failing_ones_skipped", kMixed, {"--skip", "fails", "--skip", "throws"}, 0},
-                    StatusCase{"filter_selects_nothing", kMixed, {"no_such_test"}, 0},
-                    StatusCase{"ignored_failure_not_run", std::span<const TestRecord>(kMixed).subspan(5), {}, 0},
-                    StatusCase{"listing_runs_nothing", kMixed, {"--list"}, 0},
-                    StatusCase{"help", kMixed, {"--help"}, 0}, StatusCase{"empty_table", {}, {}, 0}),
+    testing::Values(StatusCase{"all_pass", PASSING, {}, 0}, StatusCase{"one_fails", MIXED, {}, 101},
+                    StatusCase{"failing_ones_filtered_out", MIXED, {"passes"}, 0},
+                    StatusCase{"failing_ones_skipped", MIXED, {"--skip", "fails", "--skip", "throws"}, 0},
+                    StatusCase{"filter_selects_nothing", MIXED, {"no_such_test"}, 0},
+                    StatusCase{"ignored_failure_not_run", std::span<const TestRecord>(MIXED).subspan(5), {}, 0},
+                    StatusCase{"listing_runs_nothing", MIXED, {"--list"}, 0}, StatusCase{"help", MIXED, {"--help"}, 0},
+                    StatusCase{"empty_table", {}, {}, 0}),
     harness_test::ByLabel());
 
 TEST_F(RunTestsTest, OneFailureDoesNotStopTheOthers) {
-  const auto run = run_captured(kMixed, {"--test-threads", "2"});
+  const auto run = run_captured(MIXED, {"--test-threads", "2"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(g_bodies_run, 5);  // all but the ignored one
   for (const char* line : {"test a_passes ... ok\n", "test b_fails ... FAILED\n", "test c_throws ... FAILED\n",
@@ -120,7 +120,7 @@ class RefusedRunTest : public RunTestsTest, public testing::WithParamInterface<R
 
 TEST_P(RefusedRunTest, Exits101BeforeAnyTestRuns) {
   const ScopedEnv variable("QOR_TEST_THREADS", GetParam().thread_variable);
-  const auto run = run_captured(kPassing, GetParam().args);
+  const auto run = run_captured(PASSING, GetParam().args);
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(g_bodies_run, 0);
   EXPECT_EQ(run.out, "");
@@ -140,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRunTest,
 
 TEST_F(RunTestsTest, ValidThreadVariableIsUsed) {
   const ScopedEnv variable("QOR_TEST_THREADS", "1");
-  const auto run = run_captured(kPassing, {});
+  const auto run = run_captured(PASSING, {});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(g_bodies_run, 2);
 }
 
 TEST_F(RunTestsTest, PrettyReportReadsLikeLibtest) {
-  const auto run = run_captured(kReport, {"--test-threads", "1"});
+  const auto run = run_captured(REPORT, {"--test-threads", "1"});
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(normalized(run.out),
             "\n"
@@ -173,7 +173,7 @@ TEST_F(RunTestsTest, PrettyReportReadsLikeLibtest) {
 }
 
 TEST_F(RunTestsTest, TerseReportReadsLikeLibtest) {
-  const auto run = run_captured(kReport, {"-q", "--test-threads", "1", "a_ok", "c_skip"});
+  const auto run = run_captured(REPORT, {"-q", "--test-threads", "1", "a_ok", "c_skip"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(normalized(run.out),
             "\nrunning 2 tests\n.i\n"
@@ -201,28 +201,28 @@ TEST_P(ReportLineTest, ShowsWhatTheOptionsAskFor) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReportLineTest,
     testing::Values(
-        ReportLineCase{"passed_output_hidden", kPassing, {}, "test two \\.\\.\\. ok\n", "quiet line"},
+        ReportLineCase{"passed_output_hidden", PASSING, {}, "test two \\.\\.\\. ok\n", "quiet line"},
         ReportLineCase{"show_output",
-                       kPassing,
+                       PASSING,
                        {"--show-output"},
                        "\nsuccesses:\n\n---- two stdout ----\nquiet line\n\n\nsuccesses:\n    one\n    two\n",
                        ""},
-        ReportLineCase{"nocapture", kPassing, {"--nocapture", "--test-threads", "1"}, "quiet line\n", "---- two"},
-        ReportLineCase{"report_time", kPassing, {"--report-time"}, "test one \\.\\.\\. ok <\\d+\\.\\d{3}s>\n", ""},
+        ReportLineCase{"nocapture", PASSING, {"--nocapture", "--test-threads", "1"}, "quiet line\n", "---- two"},
+        ReportLineCase{"report_time", PASSING, {"--report-time"}, "test one \\.\\.\\. ok <\\d+\\.\\d{3}s>\n", ""},
         ReportLineCase{
-            "color_always", kReport, {"--color", "always"}, "test a_ok \\.\\.\\. \x1b\\[32mok\x1b\\[0m\n", ""},
-        ReportLineCase{"color_never", kReport, {"--color", "never"}, "test b_bad \\.\\.\\. FAILED\n", "\x1b"},
-        ReportLineCase{"color_auto_off_for_a_file", kReport, {}, "FAILED", "\x1b"},
-        ReportLineCase{"one_test_singular", kPassing, {"--exact", "one"}, "\nrunning 1 test\n", ""},
-        ReportLineCase{"filtered_out_counted", kMixed, {"--exact", "a_passes"}, " 5 filtered out;", ""},
+            "color_always", REPORT, {"--color", "always"}, "test a_ok \\.\\.\\. \x1b\\[32mok\x1b\\[0m\n", ""},
+        ReportLineCase{"color_never", REPORT, {"--color", "never"}, "test b_bad \\.\\.\\. FAILED\n", "\x1b"},
+        ReportLineCase{"color_auto_off_for_a_file", REPORT, {}, "FAILED", "\x1b"},
+        ReportLineCase{"one_test_singular", PASSING, {"--exact", "one"}, "\nrunning 1 test\n", ""},
+        ReportLineCase{"filtered_out_counted", MIXED, {"--exact", "a_passes"}, " 5 filtered out;", ""},
         ReportLineCase{"shuffle_seed_printed",
-                       kPassing,
+                       PASSING,
                        {"--shuffle-seed", "17"},
                        "\nrunning 2 tests \\(shuffle seed: 17\\)\n",
                        ""},
         ReportLineCase{
-            "ignored_run_with_include_ignored", kReport, {"--include-ignored"}, "test c_skip \\.\\.\\. ok\n", ""},
-        ReportLineCase{"only_ignored", kReport, {"--ignored"}, "test c_skip \\.\\.\\. ok\n", "a_ok"}),
+            "ignored_run_with_include_ignored", REPORT, {"--include-ignored"}, "test c_skip \\.\\.\\. ok\n", ""},
+        ReportLineCase{"only_ignored", REPORT, {"--ignored"}, "test c_skip \\.\\.\\. ok\n", "a_ok"}),
     harness_test::ByLabel());
 
 struct ListingCase {
@@ -234,7 +234,7 @@ struct ListingCase {
 class ListingTest : public RunTestsTest, public testing::WithParamInterface<ListingCase> {};
 
 TEST_P(ListingTest, ListsTheSelectedTestsAndRunsNone) {
-  const auto run = run_captured(kReport, GetParam().args);
+  const auto run = run_captured(REPORT, GetParam().args);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, GetParam().listing);
   EXPECT_EQ(g_bodies_run, 0);

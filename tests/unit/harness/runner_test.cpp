@@ -58,8 +58,8 @@ TEST(RunnerTest, NotesALongRunningTestOnceAndLetsItFinish) {
   RecordingReporter reporter;
   g_reporter = &reporter;
   OutputSink sink(STDOUT_FILENO);
-  static constexpr harness::TestRecord kSlow = record("slow", &runs_until_noted);
-  const SelectedTest tests[] = {{&kSlow, false}};
+  static constexpr harness::TestRecord SLOW = record("slow", &runs_until_noted);
+  const SelectedTest tests[] = {{&SLOW, false}};
   RunnerSettings settings;
   settings.max_parallel = 2;
   settings.long_running_after = std::chrono::milliseconds(1);
@@ -78,9 +78,9 @@ std::jthread launch_once(std::function<void()> work) {
 }
 
 TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
-  static constexpr harness::TestRecord kTable[] = {record("first", &quick), record("second", &quick),
-                                                   record("third", &quick)};
-  const std::vector<SelectedTest> tests = {{&kTable[0], false}, {&kTable[1], false}, {&kTable[2], false}};
+  static constexpr harness::TestRecord TABLE[] = {record("first", &quick), record("second", &quick),
+                                                  record("third", &quick)};
+  const std::vector<SelectedTest> tests = {{&TABLE[0], false}, {&TABLE[1], false}, {&TABLE[2], false}};
   RecordingReporter reporter;
   OutputSink sink(STDOUT_FILENO);
   RunnerSettings settings;

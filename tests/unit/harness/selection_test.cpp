@@ -14,9 +14,9 @@ using harness_test::record;
 
 void nothing() {}
 
-constexpr harness::TestRecord kTable[] = {record("alpha_sentinel", &nothing), record("beta", &nothing),
-                                          record("beta_sentinel", &nothing),
-                                          record("gamma_slow", &nothing, /*ignored=*/true)};
+constexpr harness::TestRecord TABLE[] = {record("alpha_sentinel", &nothing), record("beta", &nothing),
+                                         record("beta_sentinel", &nothing),
+                                         record("gamma_slow", &nothing, /*ignored=*/true)};
 
 struct SelectionCase {
   const char* label;
@@ -27,12 +27,12 @@ struct SelectionCase {
 class SelectionTest : public testing::TestWithParam<SelectionCase> {};
 
 TEST_P(SelectionTest, SelectsByName) {
-  const Selection selection = select_tests(kTable, GetParam().criteria);
+  const Selection selection = select_tests(TABLE, GetParam().criteria);
   std::vector<std::string> names;
   for (const SelectedTest& test : selection.tests)
     names.push_back(std::string(test.record->name) + (test.ignored ? "!" : ""));
   EXPECT_EQ(names, GetParam().names);
-  EXPECT_EQ(selection.filtered_out, std::size(kTable) - names.size());
+  EXPECT_EQ(selection.filtered_out, std::size(TABLE) - names.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(

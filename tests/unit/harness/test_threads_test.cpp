@@ -40,9 +40,9 @@ void waits_for_company() {
   --g_inside;
 }
 
-constexpr TestRecord kSix[] = {record("t1", &waits_for_company), record("t2", &waits_for_company),
-                               record("t3", &waits_for_company), record("t4", &waits_for_company),
-                               record("t5", &waits_for_company), record("t6", &waits_for_company)};
+constexpr TestRecord SIX[] = {record("t1", &waits_for_company), record("t2", &waits_for_company),
+                              record("t3", &waits_for_company), record("t4", &waits_for_company),
+                              record("t5", &waits_for_company), record("t6", &waits_for_company)};
 
 struct CapCase {
   const char* label;
@@ -59,7 +59,7 @@ TEST_P(ThreadCapTest, RunsExactlyTheCountAtOnce) {
   g_max_inside = 0;
   g_reached = false;
   g_expected = GetParam().cap;
-  const auto run = run_captured(kSix, GetParam().args);
+  const auto run = run_captured(SIX, GetParam().args);
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(g_max_inside, GetParam().cap);
 }
@@ -81,13 +81,13 @@ void records_its_thread_name() {
   g_started.emplace_back(name);
 }
 
-constexpr TestRecord kNamed[] = {record("alpha", &records_its_thread_name),
-                                 record("beta_with_a_rather_long_name", &records_its_thread_name),
-                                 record("delta", &records_its_thread_name), record("gamma", &records_its_thread_name)};
+constexpr TestRecord NAMED[] = {record("alpha", &records_its_thread_name),
+                                record("beta_with_a_rather_long_name", &records_its_thread_name),
+                                record("delta", &records_its_thread_name), record("gamma", &records_its_thread_name)};
 
 std::vector<std::string> start_order(std::vector<std::string> args) {
   g_started.clear();
-  const auto run = run_captured(kNamed, std::move(args));
+  const auto run = run_captured(NAMED, std::move(args));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   return g_started;
 }
@@ -112,7 +112,7 @@ TEST(TestThreadsTest, ShuffleSeedReplaysTheSameOrder) {
 
 TEST(TestThreadsTest, ShuffleWithoutSeedPrintsTheSeedItUsed) {
   g_started.clear();
-  const auto run = run_captured(kNamed, {"--shuffle", "--test-threads", "1"});
+  const auto run = run_captured(NAMED, {"--shuffle", "--test-threads", "1"});
   std::smatch seed;
   ASSERT_TRUE(std::regex_search(run.out, seed, std::regex(R"(\(shuffle seed: (\d+)\))"))) << run.out;
   const auto order = g_started;

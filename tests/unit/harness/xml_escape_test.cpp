@@ -1,6 +1,6 @@
 // The JUnit report's escaping, case by case, and the well-formedness checker
 // the report tests rely on.
-#include "harness/internal/xml_escape.hpp"
+#include "text/xml_escape.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ namespace {
 
 using harness_test::PrintTo;
 
-using harness::internal::escape_xml_attribute;
-using harness::internal::escape_xml_text;
+using text::escape_xml_attribute;
+using text::escape_xml_text;
 
 struct EscapeCase {
   const char* label;

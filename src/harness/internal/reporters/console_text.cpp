@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "text/terminal_safe.hpp"
+
 namespace harness::internal {
 namespace {
 
@@ -27,12 +29,15 @@ void write_outputs_section(std::ostream& out, std::string_view title, const std:
   for (const TestOutcome& outcome : outcomes) {
     names.push_back(outcome.record->name);
     const std::string output = full_output(outcome);
-    if (!output.empty()) blocks += fmt::format("---- {} stdout ----\n{}\n", outcome.record->name, output);
+    if (!output.empty()) {
+      blocks += fmt::format("---- {} stdout ----\n{}\n", text::terminal_safe(outcome.record->name),
+                            text::terminal_safe(output));
+    }
   }
   if (!blocks.empty()) out << '\n' << blocks;
   fmt::print(out, "\n{}:\n", title);
   std::sort(names.begin(), names.end());
-  for (std::string_view name : names) fmt::print(out, "    {}\n", name);
+  for (std::string_view name : names) fmt::print(out, "    {}\n", text::terminal_safe(name));
 }
 
 }  // namespace
@@ -52,7 +57,8 @@ void write_running_line(std::ostream& out, const RunStart& start) {
 }
 
 void write_long_running_line(std::ostream& out, const TestRecord& test) {
-  fmt::print(out, "test {} has been running for over {} seconds\n", test.name, kLongRunningAfter.count());
+  fmt::print(out, "test {} has been running for over {} seconds\n", text::terminal_safe(test.name),
+             LONG_RUNNING_AFTER.count());
 }
 
 void RunEnd::keep(const TestOutcome& outcome) {

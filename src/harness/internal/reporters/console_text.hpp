@@ -1,6 +1,10 @@
 #pragma once
 // The parts that the pretty and the terse report share, written as libtest
-// writes them so that tools that read its console output read ours.
+// writes them so that tools that read its console output read ours. Both
+// reports go to a terminal, so every name, reason, message and captured
+// output passes through text::terminal_safe: a test's output (a child
+// process's bytes) shows its control characters as \x1B-style escapes
+// instead of acting on the terminal.
 
 #include <ostream>
 #include <string_view>

@@ -39,10 +39,9 @@ class JsonReporter final : public Reporter {
   }
 
   void test_finished(const TestOutcome& outcome) override {
-    Json event{{"type", "test"},
-               {"name", outcome.record->name},
-               {"event", event_name(outcome.status)},
-               {"exec_time", outcome.exec_time.count()}};
+    Json event{{"type", "test"}, {"name", outcome.record->name}, {"event", event_name(outcome.status)}};
+    // As libtest: a test's time only with --report-time; the suite's always.
+    if (settings_.report_time) event["exec_time"] = outcome.exec_time.count();
     if (outcome.status == TestStatus::failed || settings_.show_output) {
       if (std::string output = full_output(outcome); !output.empty()) event["stdout"] = std::move(output);
     }

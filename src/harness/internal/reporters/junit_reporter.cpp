@@ -1,5 +1,10 @@
 // The JUnit XML report (--format junit) in the shape CI servers read:
-// testsuites > testsuite > testcase, with failure, skipped and system-out.
+// testsuites > testsuite > testcase, with failure (an assertion that did
+// not hold), error (a test that could not reach its verdict), skipped and
+// system-out. Where the strict schemas and the readers disagree (`file` and
+// `line` on testcase, `skipped` counts, a timestamp in UTC with its "Z") this
+// follows the readers: Jenkins' JUnit plugin, GitLab, the GitHub test-report
+// actions and xunit-viewer all read these.
 // Written whole when the run ends. Every name, message and output passes
 // through the XML escaping, so the document stays well-formed whatever the
 // tests print.
@@ -11,7 +16,7 @@
 #include <vector>
 
 #include "harness/internal/reporters/reporters.hpp"
-#include "harness/internal/xml_escape.hpp"
+#include "text/xml_escape.hpp"
 
 namespace harness::internal {
 namespace {
@@ -26,6 +31,10 @@ std::string iso8601_utc(std::chrono::system_clock::time_point when) {
   return text;
 }
 
+bool is_error(const TestOutcome& outcome) {
+  return outcome.failure.has_value() && outcome.failure->kind == FailureKind::error;
+}
+
 class JunitReporter final : public Reporter {
  public:
   JunitReporter(const ReportSettings& settings, std::ostream& out) : settings_(settings), out_(out) {}
@@ -36,16 +45,19 @@ class JunitReporter final : public Reporter {
   void test_finished(const TestOutcome& outcome) override { outcomes_.push_back(outcome); }
 
   void run_finished(const RunTotals& totals) override {
-    const std::string suite = escape_xml_attribute(settings_.suite_name);
+    const std::string suite = text::escape_xml_attribute(settings_.suite_name);
     const std::size_t tests = totals.passed + totals.failed + totals.ignored;
+    std::size_t errors = 0;
+    for (const TestOutcome& outcome : outcomes_) errors += is_error(outcome);
+    const std::size_t failures = totals.failed - errors;
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     fmt::print(out_,
-               "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\">\n",
-               suite, tests, totals.failed, totals.ignored, totals.exec_time.count());
+               "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\">\n",
+               suite, tests, failures, errors, totals.ignored, totals.exec_time.count());
     fmt::print(out_,
-               "  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"0\" skipped=\"{}\" time=\"{:.3f}\" "
+               "  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\" "
                "timestamp=\"{}\">\n",
-               suite, tests, totals.failed, totals.ignored, totals.exec_time.count(), iso8601_utc(started_at_));
+               suite, tests, failures, errors, totals.ignored, totals.exec_time.count(), iso8601_utc(started_at_));
     for (const TestOutcome& outcome : outcomes_) write_test_case(suite, outcome);
     out_ << "  </testsuite>\n</testsuites>\n";
   }
@@ -53,24 +65,28 @@ class JunitReporter final : public Reporter {
  private:
   void write_test_case(const std::string& suite, const TestOutcome& outcome) {
     const TestRecord& test = *outcome.record;
-    fmt::print(out_, "    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\" file=\"{}\">\n", suite,
-               escape_xml_attribute(test.name), outcome.exec_time.count(), escape_xml_attribute(test.source.file));
+    fmt::print(out_, "    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\" file=\"{}\"", suite,
+               text::escape_xml_attribute(test.name), outcome.exec_time.count(),
+               text::escape_xml_attribute(test.source.file));
+    if (test.source.start_line > 0) fmt::print(out_, " line=\"{}\"", test.source.start_line);
+    out_ << ">\n";
     if (outcome.failure) {
       // Some CI servers show the attribute, others the body: both hold it.
-      fmt::print(out_, "      <failure message=\"{}\" type=\"assertion\">{}</failure>\n",
-                 escape_xml_attribute(outcome.failure->message),
-                 escape_xml_text(describe_failure(test.name, *outcome.failure)));
+      const std::string_view element = is_error(outcome) ? "error" : "failure";
+      fmt::print(out_, "      <{} message=\"{}\" type=\"{}\">{}</{}>\n", element,
+                 text::escape_xml_attribute(outcome.failure->message), is_error(outcome) ? "error" : "assertion",
+                 text::escape_xml_text(describe_failure(test.name, *outcome.failure)), element);
     }
     if (outcome.status == TestStatus::ignored) {
       if (outcome.ignore_reason) {
-        fmt::print(out_, "      <skipped message=\"{}\"/>\n", escape_xml_attribute(*outcome.ignore_reason));
+        fmt::print(out_, "      <skipped message=\"{}\"/>\n", text::escape_xml_attribute(*outcome.ignore_reason));
       } else {
         out_ << "      <skipped/>\n";
       }
     }
     const bool show_output = outcome.status == TestStatus::failed || settings_.show_output;
     if (show_output && !outcome.captured.empty()) {
-      fmt::print(out_, "      <system-out>{}</system-out>\n", escape_xml_text(outcome.captured));
+      fmt::print(out_, "      <system-out>{}</system-out>\n", text::escape_xml_text(outcome.captured));
     }
     out_ << "    </testcase>\n";
   }

@@ -5,6 +5,7 @@
 
 #include "harness/internal/reporters/console_text.hpp"
 #include "harness/internal/reporters/reporters.hpp"
+#include "text/terminal_safe.hpp"
 
 namespace harness::internal {
 namespace {
@@ -36,8 +37,10 @@ class PrettyReporter final : public Reporter {
       case TestStatus::passed: write_colored(out_, "ok", Color::green, settings_.color); break;
       case TestStatus::failed: write_colored(out_, "FAILED", Color::red, settings_.color); break;
       case TestStatus::ignored:
-        write_colored(out_, outcome.ignore_reason ? fmt::format("ignored, {}", *outcome.ignore_reason) : "ignored",
-                      Color::yellow, settings_.color);
+        write_colored(
+            out_,
+            outcome.ignore_reason ? fmt::format("ignored, {}", text::terminal_safe(*outcome.ignore_reason)) : "ignored",
+            Color::yellow, settings_.color);
         break;
     }
     if (settings_.report_time && outcome.status != TestStatus::ignored) {
@@ -50,7 +53,7 @@ class PrettyReporter final : public Reporter {
   void run_finished(const RunTotals& totals) override { run_end_.write(out_, totals); }
 
  private:
-  void write_name(const TestRecord& test) { fmt::print(out_, "test {} ... ", test.name); }
+  void write_name(const TestRecord& test) { fmt::print(out_, "test {} ... ", text::terminal_safe(test.name)); }
 
   ReportSettings settings_;
   std::ostream& out_;

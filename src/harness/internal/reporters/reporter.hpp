@@ -32,7 +32,7 @@ struct RunTotals {
 };
 
 // How long a test runs before the report says so, once; it is not stopped.
-inline constexpr std::chrono::seconds kLongRunningAfter{60};
+inline constexpr std::chrono::seconds LONG_RUNNING_AFTER{60};
 
 class Reporter {
  public:

@@ -1,5 +1,6 @@
 #pragma once
-// The report formats, one file each; make_reporter picks one.
+// The report formats, one file each; make_reporter picks one, and the log
+// of --logfile is one more.
 
 #include <memory>
 #include <ostream>
@@ -12,5 +13,6 @@ namespace harness::internal {
 [[nodiscard]] std::unique_ptr<Reporter> make_terse_reporter(const ReportSettings& settings, std::ostream& out);
 [[nodiscard]] std::unique_ptr<Reporter> make_json_reporter(const ReportSettings& settings, std::ostream& out);
 [[nodiscard]] std::unique_ptr<Reporter> make_junit_reporter(const ReportSettings& settings, std::ostream& out);
+[[nodiscard]] std::unique_ptr<Reporter> make_log_reporter(const ReportSettings& settings, std::ostream& out);
 
 }  // namespace harness::internal

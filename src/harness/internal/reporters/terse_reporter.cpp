@@ -8,7 +8,7 @@ namespace {
 
 // libtest breaks the line of characters here, so that line-buffered readers
 // see progress.
-constexpr std::size_t kCharactersPerLine = 88;
+constexpr std::size_t CHARACTERS_PER_LINE = 88;
 
 class TerseReporter final : public Reporter {
  public:
@@ -29,7 +29,7 @@ class TerseReporter final : public Reporter {
       case TestStatus::failed: write_colored(out_, "F", Color::red, settings_.color); break;
       case TestStatus::ignored: write_colored(out_, "i", Color::yellow, settings_.color); break;
     }
-    if (++written_ % kCharactersPerLine == 0) out_ << ' ' << written_ << '/' << test_count_ << '\n';
+    if (++written_ % CHARACTERS_PER_LINE == 0) out_ << ' ' << written_ << '/' << test_count_ << '\n';
     run_end_.keep(outcome);
   }
 

@@ -1,15 +1,14 @@
-#include "harness/internal/xml_escape.hpp"
+#include "text/xml_escape.hpp"
 
-#include <fmt/format.h>
-
+#include "text/hex_escape.hpp"
 #include "text/utf8.hpp"
 
-namespace harness::internal {
+namespace text {
 namespace {
 
 enum class XmlContext { text, attribute };
 
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
 
 void append_escaped_ascii(std::string& out, char c, XmlContext context) {
   switch (c) {
@@ -24,7 +23,8 @@ void append_escaped_ascii(std::string& out, char c, XmlContext context) {
     default: break;
   }
   if (static_cast<unsigned char>(c) < 0x20) {
-    out += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+    out += "\\x";
+    append_hex(out, static_cast<unsigned char>(c), 2);
   } else {
     out += c;
   }
@@ -34,13 +34,15 @@ std::string escape(std::string_view text, XmlContext context) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t position = 0; position < text.size();) {
-    const text::DecodedCharacter character = text::decode_utf8(text, position);
+    const DecodedCharacter character = decode_utf8(text, position);
     if (!character.well_formed) {
-      out += kReplacementCharacter;
+      out += REPLACEMENT_CHARACTER;
     } else if (character.length == 1) {
       append_escaped_ascii(out, text[position], context);
     } else if (character.code_point == 0xFFFE || character.code_point == 0xFFFF) {
-      out += fmt::format("\\u{{{:X}}}", static_cast<std::uint32_t>(character.code_point));
+      out += "\\u{";
+      append_hex(out, character.code_point, 4);
+      out += '}';
     } else {
       out += text.substr(position, character.length);
     }
@@ -55,4 +57,4 @@ std::string escape_xml_text(std::string_view text) { return escape(text, XmlCont
 
 std::string escape_xml_attribute(std::string_view text) { return escape(text, XmlContext::attribute); }
 
-}  // namespace harness::internal
+}  // namespace text

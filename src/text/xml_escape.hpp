@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace harness::internal {
+namespace text {
 
 // `text` as XML 1.0 character data or as the value of a double-quoted
 // attribute:
@@ -19,4 +19,4 @@ namespace harness::internal {
 [[nodiscard]] std::string escape_xml_text(std::string_view text);
 [[nodiscard]] std::string escape_xml_attribute(std::string_view text);
 
-}  // namespace harness::internal
+}  // namespace text

@@ -1,0 +1,69 @@
+#pragma once
+// The run's interruption by SIGINT, SIGTERM or SIGHUP.
+//
+// SignalWatcher blocks the three signals in the calling thread, and so in
+// every thread started after it (threads inherit the mask), and takes them
+// on a thread of its own through a signalfd. No handler ever runs in signal
+// context, so nothing here has to be async-signal-safe.
+//
+// On the first signal it records the signal (interrupting_signal()), makes
+// the interrupt fd readable for good (a pipe that nobody reads) and calls
+// `on_interrupt` on its thread. A second signal ends the process at once, by
+// that signal. A signal that was ignored when the watcher started (nohup,
+// a shell's background job) stays ignored.
+//
+// Child processes inherit the blocked mask through fork and exec: whoever
+// starts one while the watcher runs must give it an empty signal mask
+// (posix_spawnattr_setsigmask with POSIX_SPAWN_SETSIGMASK).
+//
+// Waits: the watcher thread waits without a time bound for a signal or for
+// the destructor, which wakes it through a pipe and joins it.
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "posix/unique_fd.hpp"
+
+namespace harness::internal {
+
+class [[nodiscard]] SignalWatcher {
+ public:
+  // Throws std::system_error when a pipe, the signalfd or the thread cannot
+  // be made; the signal mask is then as it was.
+  explicit SignalWatcher(std::function<void(int signal)> on_interrupt);
+  SignalWatcher(const SignalWatcher&) = delete;
+  SignalWatcher& operator=(const SignalWatcher&) = delete;
+  // Stops the thread, hides the interrupt fd again (-1) and restores the
+  // calling thread's signal mask; a signal still pending then takes its
+  // default action.
+  ~SignalWatcher();
+
+ private:
+  void watch() noexcept;
+
+  std::function<void(int)> on_interrupt_;
+  posix::UniqueFd interrupt_read_;
+  posix::UniqueFd interrupt_write_;
+  posix::UniqueFd stop_read_;
+  posix::UniqueFd stop_write_;
+  posix::UniqueFd signals_;
+  sigset_t previous_mask_{};
+  std::thread thread_;
+};
+
+// Ends the process by `signal`: restores its default disposition, unblocks
+// it in the calling thread and raises it. Static destructors do not run.
+[[noreturn]] void die_by_signal(int signal) noexcept;
+
+// The read end of the interrupt pipe while a watcher runs, else -1.
+[[nodiscard]] int interrupt_fd() noexcept;
+
+// The first signal of the latest watcher, or 0 while there was none.
+[[nodiscard]] int received_signal() noexcept;
+
+// "SIGTERM" for SIGTERM; "signal N" for a signal without a name here.
+[[nodiscard]] std::string signal_name(int signal);
+
+}  // namespace harness::internal
