@@ -1,7 +1,8 @@
 // Fuzzes yix's parsing of the record the host writes on its standard input:
 // a record is accepted only when the whole input is exactly one JSON object
 // (oracle/json_grammar) with a string session_id and an agent_id that is a
-// string, null or absent; anything else is refused with BadHookRecord and a
+// string, null or absent (a leading byte-order mark may be ignored or
+// refused); anything else is refused with BadHookRecord and a
 // one-line reason, never another exception (an uncaught one aborts, which
 // libFuzzer reports as a crash).
 
@@ -44,7 +45,10 @@ std::optional<yix::HookRecord> expected_record(std::string_view bytes) {
 // NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::optional<yix::HookRecord> expected = expected_record(bytes);
+  // RFC 8259 section 8.1 lets a parser ignore a leading byte-order mark or
+  // refuse it; either is fine, but what it accepts must be the rest.
+  const bool byte_order_mark = bytes.starts_with("\xEF\xBB\xBF");
+  const std::optional<yix::HookRecord> expected = expected_record(byte_order_mark ? bytes.substr(3) : bytes);
 
   std::optional<yix::HookRecord> parsed;
   try {
@@ -53,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view reason = refusal.what();
     require(!reason.empty() && reason.find('\n') == std::string_view::npos, "a refusal gives its reason on one line");
   }
+  if (byte_order_mark && !parsed) return 0;
   require(parsed.has_value() == expected.has_value(),
           parsed ? "a record was accepted that is not exactly one JSON object with a string session_id"
                  : "a well-formed record was refused");

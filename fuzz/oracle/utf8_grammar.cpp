@@ -60,6 +60,15 @@ bool is_utf8(std::string_view text) {
   return true;
 }
 
+char32_t code_point_of(std::string_view character) {
+  const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
+  // The lead byte keeps 7, 5, 4 or 3 bits; each tail byte adds 6.
+  constexpr char32_t lead_bits[] = {0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code_point = byte(0) & lead_bits[character.size() - 1];
+  for (std::size_t i = 1; i < character.size(); ++i) code_point = (code_point << 6) | (byte(i) & 0x3F);
+  return code_point;
+}
+
 std::string encode_utf8(char32_t code_point) {
   const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
   if (code_point < 0x80) return {byte(code_point)};

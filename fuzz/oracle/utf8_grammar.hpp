@@ -20,6 +20,9 @@ namespace oracle {
 // True when `text` is a sequence of well-formed characters.
 [[nodiscard]] bool is_utf8(std::string_view text);
 
+// The code point of one well-formed character, given as its bytes.
+[[nodiscard]] char32_t code_point_of(std::string_view character);
+
 // The UTF-8 bytes of `code_point` (a Unicode scalar value), by the table of
 // RFC 3629 section 3.
 [[nodiscard]] std::string encode_utf8(char32_t code_point);
