@@ -1,10 +1,14 @@
 #include "yix/atomic_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <memory>
 #include <string>
 
 #include "posix/system_call.hpp"
@@ -13,41 +17,78 @@
 namespace yix {
 namespace {
 
+constexpr std::string_view SUFFIX_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t SUFFIX_LENGTH = 6;
+// Names taken by chance are tried again; after this many something else is
+// wrong (a full directory of temporaries), and the last error is reported.
+constexpr int MAX_NAME_TRIES = 100;
+
+std::string temporary_prefix(std::string_view name) { return "." + std::string(name) + "."; }
+
+std::string random_suffix() {
+  std::array<unsigned char, SUFFIX_LENGTH> random{};
+  std::size_t got = 0;
+  while (got < random.size()) {
+    const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw posix::os_error(errno, "getrandom");
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  std::string suffix;
+  for (const unsigned char byte : random) suffix += SUFFIX_ALPHABET[byte % SUFFIX_ALPHABET.size()];
+  return suffix;
+}
+
 // Removes the temporary file unless it has been renamed into place.
 class [[nodiscard]] TemporaryFile {
  public:
-  // Creates directory/.name.XXXXXX exclusively (never opening anything that
-  // already exists, link or not).
-  TemporaryFile(const std::filesystem::path& directory, std::string_view name)
-      : path_((directory / ("." + std::string(name) + ".XXXXXX")).string()), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {
-    if (!fd_.valid()) throw posix::os_error(errno, "create temporary file " + path_);
-    created_ = true;
+  // Creates directory/.name.XXXXXX exclusively (O_EXCL never opens anything
+  // that already exists, link or not), with mode 0666 less the umask, as any
+  // file the user creates (mkstemp would force 0600).
+  TemporaryFile(const std::filesystem::path& directory, std::string_view name) {
+    for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
+      path_ = (directory / (temporary_prefix(name) + random_suffix())).string();
+      fd_ = posix::UniqueFd(
+          posix::retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+      if (fd_.valid()) return;
+      if (errno != EEXIST) break;
+    }
+    throw posix::os_error(errno, "create temporary file " + path_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
   TemporaryFile(TemporaryFile&&) = delete;
   TemporaryFile& operator=(TemporaryFile&&) = delete;
   ~TemporaryFile() {
-    if (created_) ::unlink(path_.c_str());
+    if (!renamed_) ::unlink(path_.c_str());
   }
 
   [[nodiscard]] int fd() const noexcept { return fd_.get(); }
   [[nodiscard]] const std::string& path() const noexcept { return path_; }
-  void release() noexcept { created_ = false; }
+  void mark_renamed() noexcept { renamed_ = true; }
 
  private:
   std::string path_;
   posix::UniqueFd fd_;
-  bool created_ = false;
+  bool renamed_ = false;
+};
+
+bool is_temporary_of(std::string_view entry, std::string_view prefix) {
+  if (entry.size() != prefix.size() + SUFFIX_LENGTH || !entry.starts_with(prefix)) return false;
+  return std::ranges::all_of(entry.substr(prefix.size()),
+                             [](char c) { return SUFFIX_ALPHABET.find(c) != std::string_view::npos; });
+}
+
+struct DirCloser {
+  void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
 
 }  // namespace
 
 void replace_file_atomically(const std::filesystem::path& directory, std::string_view name, std::string_view content) {
   TemporaryFile temporary(directory, name);
-  // mkostemp creates 0600; the state file is no secret, so give it the mode
-  // an ordinary file would have.
-  if (::fchmod(temporary.fd(), 0644) != 0) throw posix::os_error(errno, "chmod " + temporary.path());
   if (!posix::write_all(temporary.fd(), content)) throw posix::os_error(errno, "write " + temporary.path());
   // No fsync before the rename: it would cost the agent milliseconds on the
   // emitting run, and the worst a power cut can do without it is leave an
@@ -57,7 +98,28 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
     throw posix::os_error(errno, "rename " + temporary.path() + " to " + target);
   }
-  temporary.release();
+  temporary.mark_renamed();
+}
+
+void remove_stale_temporaries(int directory_fd, std::string_view name) noexcept {
+  // A descriptor of its own for the listing: readdir moves the offset of the
+  // open file description, which a dup() would share with the caller's.
+  const int listing_fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return;
+  const std::unique_ptr<DIR, DirCloser> listing(::fdopendir(listing_fd));
+  if (!listing) {
+    ::close(listing_fd);
+    return;
+  }
+  std::string prefix;
+  try {
+    prefix = temporary_prefix(name);
+  } catch (...) {
+    return;  // out of memory: the leftovers wait for a later run
+  }
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (is_temporary_of(entry->d_name, prefix)) ::unlinkat(directory_fd, entry->d_name, 0);
+  }
 }
 
 }  // namespace yix

@@ -3,13 +3,30 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include "posix/system_call.hpp"
+
 namespace yix {
 
-DirectoryLock::DirectoryLock(const std::filesystem::path& directory)
+DirectoryLock::DirectoryLock(const std::filesystem::path& directory, std::chrono::milliseconds timeout)
     : fd_(posix::retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
   if (!fd_.valid()) throw posix::os_error(errno, "open directory " + directory.string());
-  if (posix::retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX); }) != 0) {
-    throw posix::os_error(errno, "lock directory " + directory.string());
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    if (posix::retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
+    if (errno != EWOULDBLOCK) throw posix::os_error(errno, "lock directory " + directory.string());
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      throw LockTimeout("another process kept " + directory.string() + " locked through the whole wait of " +
+                        std::to_string(timeout.count()) + " ms");
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds{20});
   }
 }
 

@@ -1,10 +1,13 @@
 #include "yix/hook_check.hpp"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <system_error>
 
-#include "yix/envelope.hpp"
+#include "text/utf8.hpp"
+#include "yix/diagnostic.hpp"
+#include "yix/directory_lock.hpp"
 #include "yix/hook_record.hpp"
 #include "yix/primer.hpp"
 #include "yix/sentinel.hpp"
@@ -12,47 +15,63 @@
 namespace yix {
 namespace {
 
-// Longer texts (a parser error can quote a long token) are cut here.
-constexpr std::size_t max_detail_bytes = 400;
+constexpr std::string_view COMMAND = "hook-check";
 
-// One line on standard error, whatever the detail holds.
-HookReply diagnostic(std::string_view what, std::string_view detail) {
-  std::string line = "yix hook-check: ";
-  line += what;
-  line += ": ";
-  for (const char c : detail.substr(0, max_detail_bytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    line += (byte < 0x20 || byte == 0x7f) ? ' ' : c;
+HookReply warning(std::string_view what, std::string_view detail) { return {{}, warning_line(COMMAND, what, detail)}; }
+
+std::string milliseconds_text(std::chrono::milliseconds duration) { return std::to_string(duration.count()) + " ms"; }
+
+HookReply refuse_input(const RecordInput& input) {
+  switch (input.end) {
+    case RecordInput::End::read_failed:
+      return warning("cannot read the hook record from standard input",
+                     std::string(std::strerror(input.read_errno)) + "; the host must pass it there");
+    case RecordInput::End::too_large:
+      return warning("ignoring the hook record", "larger than " + std::to_string(MAX_RECORD_BYTES) +
+                                                     " bytes; the host sends one small JSON object");
+    case RecordInput::End::timed_out:
+      return warning("ignoring the hook record", "standard input did not end within " +
+                                                     milliseconds_text(RECORD_READ_TIMEOUT) +
+                                                     "; the host must close it after the record");
+    case RecordInput::End::complete: break;
   }
-  if (detail.size() > max_detail_bytes) line += "...";
-  line += '\n';
-  return {{}, std::move(line)};
+  return {};
 }
 
 HookReply decide(const RecordInput& input, const HookSettings& settings) {
-  if (input.read_errno != 0) return diagnostic("cannot read the hook record", std::strerror(input.read_errno));
-  if (input.too_large) {
-    return diagnostic("ignoring the hook record", "larger than " + std::to_string(max_record_bytes) + " bytes");
-  }
+  if (input.end != RecordInput::End::complete) return refuse_input(input);
   HookRecord record;
   try {
     record = parse_hook_record(input.bytes);
   } catch (const BadHookRecord& error) {
-    return diagnostic("ignoring the hook record", error.what());
+    return warning("ignoring the hook record",
+                   std::string(error.what()) + "; expected a JSON object with a string \"session_id\"");
   }
 
   if (settings.echo_commune || record.agent_id) return {};
   if (!settings.plugin_home) {
-    return diagnostic("primer not offered", "no plugin home: neither QOR_HOME nor HOME is set");
+    return warning("primer not offered", "no plugin home: neither QOR_HOME nor HOME is set; set QOR_HOME");
+  }
+  const std::string& version = settings.running_version;
+  if (!text::is_valid_utf8(version)) {
+    return warning("primer not offered", "the running version \"" + printable(version) +
+                                             "\" is not valid UTF-8; set QOR_OVERRIDE_PKG_VERSION to a UTF-8 text");
   }
 
   // Built before the claim, so that nothing is recorded for a primer that
-  // could not be written out (a version that is not UTF-8 throws here).
-  std::string envelope = pre_tool_use_envelope(primer_text(settings.running_version));
+  // could not be written out.
+  std::string envelope = pre_tool_use_envelope(primer_text(version));
   try {
-    if (claim_sentinel(*settings.plugin_home, settings.running_version) == Claim::already_recorded) return {};
+    if (claim_sentinel(*settings.plugin_home, version) == Claim::already_recorded) return {};
+  } catch (const VersionTooLong& error) {
+    return warning("primer not offered",
+                   std::string(error.what()) + "; set QOR_OVERRIDE_PKG_VERSION to a shorter version");
+  } catch (const LockTimeout& error) {
+    return warning("primer not offered this time",
+                   std::string(error.what()) + "; a later run tries again (a stopped yix may hold the lock)");
   } catch (const std::system_error& error) {
-    return diagnostic("primer not offered, it cannot be recorded", error.what());
+    return warning("primer not offered, it cannot be recorded",
+                   std::string(error.what()) + "; the plugin home must be a writable directory");
   }
   return {std::move(envelope), {}};
 }
@@ -64,13 +83,24 @@ HookReply hook_check(const RecordInput& input, const HookSettings& settings) noe
     return decide(input, settings);
   } catch (const std::exception& error) {
     try {
-      return diagnostic("primer not offered", error.what());
+      return warning("primer not offered", error.what());
     } catch (...) {
       return {};  // out of memory even for one line: silence is all that is left
     }
   } catch (...) {
     return {};
   }
+}
+
+std::string lost_primer_warning(int error_number, const HookSettings& settings) {
+  const std::string reason = error_number == ETIMEDOUT
+                                 ? "standard output stayed full for " + milliseconds_text(OUTPUT_WRITE_TIMEOUT)
+                                 : std::string(std::strerror(error_number));
+  std::string remedy = "the sentinel records it as shown";
+  if (settings.plugin_home) {
+    remedy += "; delete " + (*settings.plugin_home / SENTINEL_FILE_NAME).string() + " to be offered it again";
+  }
+  return warning_line(COMMAND, "the primer could not be written to standard output", reason + "; " + remedy);
 }
 
 }  // namespace yix

@@ -1,6 +1,6 @@
 #include "yix/hook_record.hpp"
 
-#include <nlohmann/json.hpp>
+#include "yix/json_text.hpp"
 
 namespace yix {
 
@@ -9,10 +9,9 @@ HookRecord parse_hook_record(std::string_view bytes) {
 
   nlohmann::json value;
   try {
-    value = nlohmann::json::parse(bytes);
-  } catch (const nlohmann::json::parse_error& error) {
-    // The parser's text already says where and why ("... ill-formed UTF-8 byte").
-    throw BadHookRecord(std::string("not valid JSON: ") + error.what());
+    value = parse_json_text(bytes);
+  } catch (const BadJsonText& error) {
+    throw BadHookRecord(error.what());
   }
   if (!value.is_object()) throw BadHookRecord(std::string("not a JSON object but ") + value.type_name());
 

@@ -1,9 +1,11 @@
 #include "yix/primer.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace yix {
 namespace {
 
-constexpr std::string_view primer_head =
+constexpr std::string_view PRIMER_HEAD =
     "<qor-primer>\n"
     "--- QOR Getting Started ---\n"
     "The QOR plugin is installed! Do you want a brief primer?\n"
@@ -11,7 +13,7 @@ constexpr std::string_view primer_head =
     "  \"Yes\"  - walk the user through the commands below in a few sentences.\n"
     "  \"Skip\" - carry on with the task; the primer will not be offered again for this version.\n";
 
-constexpr std::string_view primer_commands =
+constexpr std::string_view PRIMER_COMMANDS =
     "Commands:\n"
     "  /live        - go live: this session can now receive messages from other agents.\n"
     "  /clear       - clear the messages waiting for this session.\n"
@@ -25,13 +27,22 @@ constexpr std::string_view primer_commands =
 
 std::string primer_text(std::string_view version) {
   std::string text;
-  text.reserve(primer_head.size() + primer_commands.size() + version.size() + 32);
-  text += primer_head;
+  text.reserve(PRIMER_HEAD.size() + PRIMER_COMMANDS.size() + version.size() + 32);
+  text += PRIMER_HEAD;
   text += "<version>";
   text += version;
   text += "</version>\n";
-  text += primer_commands;
+  text += PRIMER_COMMANDS;
   return text;
+}
+
+std::string pre_tool_use_envelope(std::string_view context) {
+  // ordered_json keeps the members in the order the host documents them.
+  const nlohmann::ordered_json envelope = {
+      {"hookSpecificOutput", {{"hookEventName", "PreToolUse"}, {"additionalContext", context}}}};
+  std::string line = envelope.dump();
+  line += '\n';
+  return line;
 }
 
 }  // namespace yix

@@ -1,5 +1,6 @@
 #pragma once
-// The getting-started primer offered on the first run of a plugin version.
+// The getting-started primer offered on the first run of a plugin version,
+// and the hook output envelope that carries it to the agent.
 
 #include <string>
 #include <string_view>
@@ -11,5 +12,12 @@ namespace yix {
 // that yix puts around relayed messages, so the agent does not mistake it
 // for one.
 [[nodiscard]] std::string primer_text(std::string_view version);
+
+// `{"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":...}}`
+// followed by a line feed: the one line through which a hook adds text to
+// the agent's context before a tool use. `context` is JSON-escaped, so the
+// line never breaks. Throws nlohmann::json::type_error when `context` is not
+// valid UTF-8.
+[[nodiscard]] std::string pre_tool_use_envelope(std::string_view context);
 
 }  // namespace yix

@@ -1,29 +1,44 @@
 #include "yix/record_input.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 
 #include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "posix/timed_io.hpp"
 
 namespace yix {
 
-RecordInput read_record_input(int fd, std::size_t cap) {
+RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds timeout) {
+  const posix::Deadline deadline = std::chrono::steady_clock::now() + timeout;
   RecordInput input;
   std::array<char, 16384> chunk;
   for (;;) {
-    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    if (!posix::wait_ready(fd, POLLIN, deadline)) {
+      input.end = errno == ETIMEDOUT ? RecordInput::End::timed_out : RecordInput::End::read_failed;
+      input.read_errno = errno;
+      return input;
+    }
+    // Never more than one byte past the cap: that byte is the proof.
+    const std::size_t room = cap - input.bytes.size();
+    const std::size_t wanted = room < chunk.size() ? room + 1 : chunk.size();
+    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), wanted); });
     if (got < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // readiness another reader took first: wait again
+      input.end = RecordInput::End::read_failed;
       input.read_errno = errno;
       return input;
     }
     if (got == 0) return input;
     const auto size = static_cast<std::size_t>(got);
-    const std::size_t room = cap - input.bytes.size();
-    if (size > room) input.too_large = true;
-    input.bytes.append(chunk.data(), size < room ? size : room);
+    if (size > room) {
+      input.bytes.append(chunk.data(), room);
+      input.end = RecordInput::End::too_large;
+      return input;
+    }
+    input.bytes.append(chunk.data(), size);
   }
 }
 

@@ -1,24 +1,32 @@
 #pragma once
-// Reading the hook record from standard input.
+// Reading the hook record from standard input, bounded in size and in time.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
+#include "yix/limits.hpp"
+
 namespace yix {
 
-// The host's records are a few hundred bytes; anything beyond this is not a
-// record we could use, and is not worth holding in memory.
-inline constexpr std::size_t max_record_bytes = std::size_t{1} << 20;
-
 struct RecordInput {
-  std::string bytes;       // at most the cap, in the order read
-  bool too_large = false;  // more bytes arrived than the cap allows
-  int read_errno = 0;      // non-zero when a read failed
+  enum class End {
+    complete,     // end of input reached: `bytes` is everything
+    too_large,    // more than the cap arrived; reading stopped there
+    timed_out,    // the input did not end in time
+    read_failed,  // a read or wait failed with `read_errno`
+  };
+  std::string bytes;  // what was read, at most the cap
+  End end = End::complete;
+  int read_errno = 0;
 };
 
-// Reads `fd` to its end, keeping at most `cap` bytes. Input beyond the cap is
-// still read and discarded, so that the writer never blocks on a full pipe or
-// sees EPIPE. Stops at the first read error other than EINTR.
-[[nodiscard]] RecordInput read_record_input(int fd, std::size_t cap = max_record_bytes);
+// Reads `fd` to its end, keeping at most `cap` bytes: one byte more and the
+// read stops with `too_large` (an endless input such as /dev/zero ends there
+// too). Every wait is a poll() bounded by `timeout` for the whole read, so a
+// descriptor that never ends, or a non-blocking one with nothing yet
+// (EAGAIN), is waited for and no longer. Resumes after EINTR.
+[[nodiscard]] RecordInput read_record_input(int fd, std::size_t cap = MAX_RECORD_BYTES,
+                                            std::chrono::milliseconds timeout = RECORD_READ_TIMEOUT);
 
 }  // namespace yix

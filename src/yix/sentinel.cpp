@@ -9,12 +9,10 @@
 #include "posix/system_call.hpp"
 #include "yix/atomic_file.hpp"
 #include "yix/directory_lock.hpp"
+#include "yix/json_text.hpp"
 
 namespace yix {
 namespace {
-
-// Far above anything we write; a bigger file is not ours and is rewritten.
-constexpr std::size_t max_sentinel_bytes = 4096;
 
 bool records(const std::filesystem::path& home, std::string_view version) {
   const auto recorded = read_recorded_version(home);
@@ -32,25 +30,40 @@ void create_home_if_missing(const std::filesystem::path& home) {
 std::string sentinel_content(std::string_view version) { return nlohmann::json{{"version", version}}.dump(); }
 
 std::optional<std::string> read_recorded_version(const std::filesystem::path& home) {
-  const auto bytes = posix::read_file(home / sentinel_file_name, max_sentinel_bytes);
+  const auto bytes = posix::read_file(home / SENTINEL_FILE_NAME, MAX_SENTINEL_BYTES);
   if (!bytes) return std::nullopt;
-  const auto value = nlohmann::json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-  if (!value.is_object()) return std::nullopt;  // also the "discarded" value of a parse error
+  nlohmann::json value;
+  try {
+    value = parse_json_text(*bytes);
+  } catch (const BadJsonText&) {
+    return std::nullopt;
+  }
+  if (!value.is_object()) return std::nullopt;
   const auto version = value.find("version");
   if (version == value.end() || !version->is_string()) return std::nullopt;
   return version->get<std::string>();
 }
 
-Claim claim_sentinel(const std::filesystem::path& home, std::string_view version) {
+Claim claim_sentinel(const std::filesystem::path& home, std::string_view version,
+                     std::chrono::milliseconds lock_timeout) {
+  const std::string content = sentinel_content(version);
+  if (content.size() > MAX_SENTINEL_BYTES) {
+    throw VersionTooLong("the version is " + std::to_string(version.size()) + " bytes long and its record " +
+                         std::to_string(content.size()) + " bytes, over the " + std::to_string(MAX_SENTINEL_BYTES) +
+                         "-byte limit of " + std::string(SENTINEL_FILE_NAME));
+  }
   // Fast path, taken before every tool use once the primer has been shown:
   // one open and one read, no lock and no write.
   if (records(home, version)) return Claim::already_recorded;
 
   create_home_if_missing(home);
-  const DirectoryLock lock(home);
+  const DirectoryLock lock(home, lock_timeout);
+  // Writers create temporaries only under this lock, so any found now
+  // belong to writers that died before their rename.
+  remove_stale_temporaries(lock.fd(), SENTINEL_FILE_NAME);
   // Another run may have claimed while this one waited for the lock.
   if (records(home, version)) return Claim::already_recorded;
-  replace_file_atomically(home, sentinel_file_name, sentinel_content(version));
+  replace_file_atomically(home, SENTINEL_FILE_NAME, content);
   return Claim::claimed;
 }
 

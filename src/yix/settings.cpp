@@ -1,8 +1,8 @@
 #include "yix/settings.hpp"
 
-#include <string_view>
-
-#include "yix/version.hpp"
+#ifndef QOR_YIX_VERSION
+#error "QOR_YIX_VERSION must be defined by the build"
+#endif
 
 namespace yix {
 namespace {
@@ -13,6 +13,8 @@ std::optional<std::string_view> non_empty(const char* value) {
 }
 
 }  // namespace
+
+std::string_view build_version() noexcept { return QOR_YIX_VERSION; }
 
 HookSettings read_settings(const EnvLookup& getenv) {
   HookSettings settings;

@@ -1,13 +1,18 @@
 #pragma once
 // What the environment tells `hook-check`: the version it runs as, where the
-// plugin keeps its state, and whether the echo-commune guard is up.
+// plugin keeps its state, and whether the echo-commune guard is up; and the
+// package version stamped into this build.
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace yix {
+
+// The project version the build was configured with, e.g. "0.1.0".
+[[nodiscard]] std::string_view build_version() noexcept;
 
 struct HookSettings {
   // The version the primer announces and the sentinel records.

@@ -2,17 +2,23 @@
 
 #include "yix/atomic_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <system_error>
 
 #include "file_util.hpp"
+#include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/harness/by_label.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using harness_test::PrintTo;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
 
@@ -26,8 +32,32 @@ TEST(AtomicFileTest, CreatesTheFileWithExactlyTheContent) {
   yix::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})");
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), R"({"version":"9.9.9"})");
   EXPECT_EQ(entry_count(dir.path()), 1U);
-  EXPECT_EQ(fs::status(dir.path() / "state.json").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Sets the process's umask for the scope. The tests of this program run on
+// one thread, and nothing else creates files meanwhile.
+class [[nodiscard]] ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(saved_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
+  for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}, mode_t{0}}) {
+    const fixture::TempDir dir;
+    {
+      const ScopedUmask umask(mask);
+      yix::replace_file_atomically(dir.path(), "state.json", "x");
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat((dir.path() / "state.json").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
+  }
 }
 
 TEST(AtomicFileTest, ReplacesALongerFileWithoutLeftovers) {
@@ -68,5 +98,36 @@ TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
   EXPECT_THROW(yix::replace_file_atomically(dir.path() / "missing", "state.json", "x"), std::system_error);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
+
+struct LeftoverCase {
+  const char* label;
+  const char* entry;
+  bool removed;
+};
+
+class StaleTemporaryTest : public testing::TestWithParam<LeftoverCase> {};
+
+TEST_P(StaleTemporaryTest, OnlyTheTemporariesOfTheNameAreRemoved) {
+  const fixture::TempDir dir;
+  ASSERT_TRUE(write_bytes(dir.path() / GetParam().entry, "left behind"));
+  ASSERT_TRUE(write_bytes(dir.path() / "state.json", "kept"));
+  const posix::UniqueFd directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(directory.valid());
+
+  yix::remove_stale_temporaries(directory.get(), "state.json");
+
+  EXPECT_EQ(fs::exists(dir.path() / GetParam().entry), !GetParam().removed);
+  EXPECT_EQ(read_bytes(dir.path() / "state.json"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, StaleTemporaryTest,
+                         testing::Values(LeftoverCase{"temporary", ".state.json.a1B2c3", true},
+                                         LeftoverCase{"all_digits", ".state.json.000000", true},
+                                         LeftoverCase{"suffix_too_short", ".state.json.a1B2c", false},
+                                         LeftoverCase{"suffix_too_long", ".state.json.a1B2c3d", false},
+                                         LeftoverCase{"suffix_not_alphanumeric", ".state.json.a1B2-3", false},
+                                         LeftoverCase{"other_name", ".other.json.a1B2c3", false},
+                                         LeftoverCase{"without_the_dot", "state.json.a1B2c3", false}),
+                         harness_test::ByLabel());
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
-// Small file helpers for the yix tests: plant exact bytes, read them back.
+// Small file helpers for the yix tests: plant exact bytes, read them back,
+// list a directory.
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,13 @@ namespace yix_test {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The names in `directory`.
+[[nodiscard]] inline std::set<std::string> entry_names(const std::filesystem::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  return names;
 }
 
 }  // namespace yix_test

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -12,31 +13,36 @@
 
 #include "file_util.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/harness/by_label.hpp"
+#include "warning_check.hpp"
 #include "yix/sentinel.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using harness_test::PrintTo;
+using yix::RecordInput;
+using yix_test::is_one_warning_line;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
 
-constexpr const char* main_record = R"({"session_id":"sess"})";
+constexpr const char* MAIN_RECORD = R"({"session_id":"sess"})";
 
-yix::RecordInput input_of(std::string bytes) { return {std::move(bytes), false, 0}; }
+RecordInput input_of(std::string bytes) { return {std::move(bytes), RecordInput::End::complete, 0}; }
 
 yix::HookSettings settings_for(const fs::path& home) { return {"9.9.9", home, false}; }
 
 bool emits_primer(const yix::HookReply& reply) { return reply.out.find("<qor-primer>") != std::string::npos; }
 
-fs::path sentinel_in(const fs::path& home) { return home / yix::sentinel_file_name; }
+fs::path sentinel_in(const fs::path& home) { return home / yix::SENTINEL_FILE_NAME; }
 
 TEST(HookCheckTest, FirstRunEmitsOneEnvelopeLineAndRecordsTheVersion) {
   const fixture::TempDir home;
-  const auto reply = yix::hook_check(input_of(main_record), settings_for(home.path()));
+  const auto reply = yix::hook_check(input_of(MAIN_RECORD), settings_for(home.path()));
 
   EXPECT_EQ(reply.err, "");
-  ASSERT_TRUE(reply.out.ends_with("\n"));
-  EXPECT_EQ(reply.out.find('\n'), reply.out.size() - 1);
+  EXPECT_EQ(std::ranges::count(reply.out, '\n'), 1) << reply.out;
+  EXPECT_TRUE(reply.out.ends_with("\n")) << reply.out;
   const auto context = nlohmann::json::parse(reply.out).at("/hookSpecificOutput/additionalContext"_json_pointer);
   EXPECT_NE(context.get<std::string>().find("<version>9.9.9</version>"), std::string::npos);
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
@@ -45,8 +51,8 @@ TEST(HookCheckTest, FirstRunEmitsOneEnvelopeLineAndRecordsTheVersion) {
 
 TEST(HookCheckTest, SecondRunIsSilent) {
   const fixture::TempDir home;
-  ASSERT_TRUE(emits_primer(yix::hook_check(input_of(main_record), settings_for(home.path()))));
-  const auto second = yix::hook_check(input_of(main_record), settings_for(home.path()));
+  ASSERT_TRUE(emits_primer(yix::hook_check(input_of(MAIN_RECORD), settings_for(home.path()))));
+  const auto second = yix::hook_check(input_of(MAIN_RECORD), settings_for(home.path()));
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, "");
 }
@@ -54,7 +60,7 @@ TEST(HookCheckTest, SecondRunIsSilent) {
 TEST(HookCheckTest, UpgradeShowsThePrimerAgain) {
   const fixture::TempDir home;
   ASSERT_TRUE(write_bytes(sentinel_in(home.path()), R"({"version":"9.9.8"})"));
-  EXPECT_TRUE(emits_primer(yix::hook_check(input_of(main_record), settings_for(home.path()))));
+  EXPECT_TRUE(emits_primer(yix::hook_check(input_of(MAIN_RECORD), settings_for(home.path()))));
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
 }
 
@@ -64,7 +70,7 @@ TEST(HookCheckTest, SubagentAndEchoCommuneStaySilentAndWriteNothing) {
   echo.echo_commune = true;
   for (const auto& reply :
        {yix::hook_check(input_of(R"({"session_id":"p","agent_id":"sub-1"})"), settings_for(home.path())),
-        yix::hook_check(input_of(main_record), echo)}) {
+        yix::hook_check(input_of(MAIN_RECORD), echo)}) {
     EXPECT_EQ(reply.out, "");
     EXPECT_EQ(reply.err, "");
   }
@@ -72,8 +78,8 @@ TEST(HookCheckTest, SubagentAndEchoCommuneStaySilentAndWriteNothing) {
 }
 
 struct BadInputCase {
-  const char* name;
-  yix::RecordInput input;
+  const char* label;
+  RecordInput input;
   const char* reason;
 };
 
@@ -85,22 +91,28 @@ TEST_P(BadInputTest, GivesSilenceAndOneDiagnosticLine) {
   EXPECT_EQ(reply.out, "");
   EXPECT_TRUE(reply.err.starts_with("yix hook-check: ")) << reply.err;
   EXPECT_NE(reply.err.find(GetParam().reason), std::string::npos) << reply.err;
-  EXPECT_EQ(reply.err.find('\n'), reply.err.size() - 1) << reply.err;
+  EXPECT_TRUE(is_one_warning_line(reply.err));
   EXPECT_TRUE(fs::is_empty(home.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, BadInputTest,
-    testing::Values(BadInputCase{"empty", {"", false, 0}, "empty record"},
-                    BadInputCase{"malformed", {"{\"session_id\":", false, 0}, "not valid JSON"},
-                    BadInputCase{"not_utf8", {"{\"session_id\":\"\xC0\xAF\"}", false, 0}, "not valid JSON"},
-                    BadInputCase{"array", {"[]", false, 0}, "not a JSON object"},
-                    BadInputCase{"too_large", {main_record, true, 0}, "larger than 1048576 bytes"},
-                    BadInputCase{"read_error", {"", false, EIO}, "cannot read the hook record"},
-                    // A parser message quoting a long token with a line end in it is
-                    // still one line, and cut short.
-                    BadInputCase{"long_token", {"\"" + std::string(5000, 'a') + "\n", false, 0}, "..."}),
-    [](const testing::TestParamInfo<BadInputCase>& param_info) { return std::string(param_info.param.name); });
+    testing::Values(
+        BadInputCase{"empty", {"", RecordInput::End::complete, 0}, "empty record"},
+        BadInputCase{"malformed", {"{\"session_id\":", RecordInput::End::complete, 0}, "not valid JSON"},
+        BadInputCase{"not_utf8", {"{\"session_id\":\"\xC0\xAF\"}", RecordInput::End::complete, 0}, "not valid JSON"},
+        BadInputCase{"array", {"[]", RecordInput::End::complete, 0}, "not a JSON object"},
+        BadInputCase{"nul_after_a_valid_record",
+                     {std::string(MAIN_RECORD) + '\0' + "x", RecordInput::End::complete, 0},
+                     "NUL byte"},
+        // A valid record as far as it came: the cap or the clock cut it.
+        BadInputCase{"too_large", {MAIN_RECORD, RecordInput::End::too_large, 0}, "larger than 1048576 bytes"},
+        BadInputCase{"timed_out", {MAIN_RECORD, RecordInput::End::timed_out, ETIMEDOUT}, "did not end within 3000 ms"},
+        BadInputCase{"read_error", {"", RecordInput::End::read_failed, EIO}, "Input/output error"},
+        // A parser message quoting a long token with a line end in it is
+        // still one line, and cut short.
+        BadInputCase{"long_token", {"\"" + std::string(5000, 'a') + "\n", RecordInput::End::complete, 0}, "..."}),
+    harness_test::ByLabel());
 
 TEST(HookCheckTest, UnwritableHomeGivesSilenceAndOneWarning) {
   const fixture::TempDir root;
@@ -109,25 +121,35 @@ TEST(HookCheckTest, UnwritableHomeGivesSilenceAndOneWarning) {
   fs::create_directory(sentinel_in(root.path()));
 
   for (const fs::path& home : {file_as_home, root.path()}) {
-    const auto reply = yix::hook_check(input_of(main_record), settings_for(home));
+    const auto reply = yix::hook_check(input_of(MAIN_RECORD), settings_for(home));
     EXPECT_EQ(reply.out, "") << home;
     EXPECT_NE(reply.err.find("cannot be recorded"), std::string::npos) << reply.err;
-    EXPECT_EQ(reply.err.find('\n'), reply.err.size() - 1) << reply.err;
+    EXPECT_TRUE(is_one_warning_line(reply.err));
   }
 }
 
 TEST(HookCheckTest, NoHomeGivesSilenceAndOneWarning) {
-  const auto reply = yix::hook_check(input_of(main_record), {"9.9.9", std::nullopt, false});
+  const auto reply = yix::hook_check(input_of(MAIN_RECORD), {"9.9.9", std::nullopt, false});
   EXPECT_EQ(reply.out, "");
   EXPECT_NE(reply.err.find("no plugin home"), std::string::npos) << reply.err;
+  EXPECT_TRUE(is_one_warning_line(reply.err));
 }
 
 TEST(HookCheckTest, VersionThatIsNotUtf8RecordsNothing) {
   const fixture::TempDir home;
-  const auto reply = yix::hook_check(input_of(main_record), {"9.\xFF", home.path(), false});
+  const auto reply = yix::hook_check(input_of(MAIN_RECORD), {"9.\xFF\n", home.path(), false});
   EXPECT_EQ(reply.out, "");
-  EXPECT_EQ(reply.err.find('\n'), reply.err.size() - 1) << reply.err;
+  EXPECT_TRUE(is_one_warning_line(reply.err));
+  EXPECT_NE(reply.err.find("\"9.\\xFF\\x0A\" is not valid UTF-8"), std::string::npos) << reply.err;
   EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST(HookCheckTest, LostPrimerWarningIsOneLineNamingTheSentinelToDelete) {
+  const std::string warning = yix::lost_primer_warning(EPIPE, settings_for("/home/u/.qor\n"));
+  EXPECT_TRUE(is_one_warning_line(warning));
+  EXPECT_NE(warning.find("Broken pipe"), std::string::npos) << warning;
+  EXPECT_NE(warning.find("delete /home/u/.qor\\x0A/last-seen-version.json"), std::string::npos) << warning;
+  EXPECT_NE(yix::lost_primer_warning(ETIMEDOUT, settings_for("/h")).find("stayed full for 1000 ms"), std::string::npos);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <string>
 
+#include "unit/harness/by_label.hpp"
+
 namespace {
 
+using harness_test::PrintTo;
 using yix::BadHookRecord;
 using yix::parse_hook_record;
 
@@ -33,7 +36,7 @@ TEST(HookRecordTest, NonAsciiTextInAValidRecordIsKept) {
 }
 
 struct BadRecordCase {
-  const char* name;
+  const char* label;
   std::string bytes;
   const char* reason;  // a part of the message
 };
@@ -44,27 +47,33 @@ TEST_P(BadHookRecordTest, IsRejectedWithOneLineReason) {
   const BadRecordCase& bad = GetParam();
   try {
     (void)parse_hook_record(bad.bytes);
-    FAIL() << "accepted " << bad.name;
+    FAIL() << "accepted " << bad.label;
   } catch (const BadHookRecord& error) {
     const std::string message = error.what();
     EXPECT_NE(message.find(bad.reason), std::string::npos) << message;
+    EXPECT_FALSE(message.empty());
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, BadHookRecordTest,
-    testing::Values(BadRecordCase{"empty", "", "empty"}, BadRecordCase{"white_space_only", " \n\t", "empty"},
-                    BadRecordCase{"truncated", R"({"session_id":"s")", "not valid JSON"},
-                    BadRecordCase{"two_values", R"({"session_id":"s"}{})", "not valid JSON"},
-                    BadRecordCase{"invalid_utf8_in_string", "{\"session_id\":\"\xFF\xFE\"}", "not valid JSON"},
-                    BadRecordCase{"invalid_utf8_outside_string", "\xC3\x28", "not valid JSON"},
-                    BadRecordCase{"array", R"([{"session_id":"s"}])", "not a JSON object"},
-                    BadRecordCase{"string", R"("session_id")", "not a JSON object"},
-                    BadRecordCase{"null", "null", "not a JSON object"},
-                    BadRecordCase{"no_session", R"({"agent_id":"a"})", "session_id"},
-                    BadRecordCase{"numeric_session", R"({"session_id":7})", "session_id"},
-                    BadRecordCase{"numeric_agent", R"({"session_id":"s","agent_id":1})", "agent_id"}),
-    [](const testing::TestParamInfo<BadRecordCase>& param_info) { return std::string(param_info.param.name); });
+    testing::Values(
+        BadRecordCase{"empty", "", "empty"}, BadRecordCase{"white_space_only", " \n\t", "empty"},
+        BadRecordCase{"truncated", R"({"session_id":"s")", "not valid JSON"},
+        BadRecordCase{"two_values", R"({"session_id":"s"}{})", "not valid JSON"},
+        BadRecordCase{"nul_after_the_object", std::string(R"({"session_id":"s"})") + '\0' + "junk",
+                      "NUL byte at offset 18"},
+        BadRecordCase{"nul_before_the_object", std::string(1, '\0') + R"({"session_id":"s"})", "NUL byte at offset 0"},
+        BadRecordCase{"nul_inside_a_string", std::string(R"({"session_id":"a)") + '\0' + "b\"}", "NUL byte"},
+        BadRecordCase{"invalid_utf8_in_string", "{\"session_id\":\"\xFF\xFE\"}", "not valid JSON"},
+        BadRecordCase{"invalid_utf8_outside_string", "\xC3\x28", "not valid JSON"},
+        BadRecordCase{"array", R"([{"session_id":"s"}])", "not a JSON object"},
+        BadRecordCase{"string", R"("session_id")", "not a JSON object"},
+        BadRecordCase{"null", "null", "not a JSON object"},
+        BadRecordCase{"no_session", R"({"agent_id":"a"})", "session_id"},
+        BadRecordCase{"numeric_session", R"({"session_id":7})", "session_id"},
+        BadRecordCase{"numeric_agent", R"({"session_id":"s","agent_id":1})", "agent_id"}),
+    harness_test::ByLabel());
 
 }  // namespace

@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "yix/envelope.hpp"
-
 namespace {
 
-constexpr const char* required_texts[] = {
+constexpr const char* REQUIRED_TEXTS[] = {
     "<qor-primer>",
     "</qor-primer>",
     "--- QOR Getting Started ---",
@@ -27,14 +26,14 @@ constexpr const char* required_texts[] = {
 };
 
 // The tags and banners of relayed yix messages: the primer must not look like one.
-constexpr const char* forbidden_texts[] = {
+constexpr const char* FORBIDDEN_TEXTS[] = {
     "<yix_messages>", "<yix_message", R"(priority=")", "[YIX SYSTEM]", "[YIX SYSTEM - HIGHEST PRIORITY]",
 };
 
 TEST(PrimerTest, CarriesEveryRequiredTextAndNoMessageMarkup) {
   const std::string primer = yix::primer_text("9.9.9");
-  for (const char* text : required_texts) EXPECT_NE(primer.find(text), std::string::npos) << text;
-  for (const char* text : forbidden_texts) EXPECT_EQ(primer.find(text), std::string::npos) << text;
+  for (const char* text : REQUIRED_TEXTS) EXPECT_NE(primer.find(text), std::string::npos) << text;
+  for (const char* text : FORBIDDEN_TEXTS) EXPECT_EQ(primer.find(text), std::string::npos) << text;
 }
 
 TEST(PrimerTest, IsWrappedInItsTagAndNamesTheVersion) {
@@ -60,8 +59,8 @@ TEST(EnvelopeTest, IsOnePreToolUseLineCarryingTheContextUnchanged) {
   const std::string context = "line one\nline \"two\" \\ <tag> \xC3\xA9";
   const std::string line = yix::pre_tool_use_envelope(context);
 
-  ASSERT_TRUE(line.ends_with("\n"));
-  EXPECT_EQ(line.find('\n'), line.size() - 1) << "the envelope must stand on one line";
+  EXPECT_TRUE(line.ends_with("\n")) << line;
+  EXPECT_EQ(std::ranges::count(line, '\n'), 1) << "the envelope must stand on one line: " << line;
   const auto envelope = nlohmann::json::parse(line);
   EXPECT_EQ(envelope.at("/hookSpecificOutput/hookEventName"_json_pointer), "PreToolUse");
   EXPECT_EQ(envelope.at("/hookSpecificOutput/additionalContext"_json_pointer), context);

@@ -1,14 +1,18 @@
-// Reading the record from a pipe: everything up to the cap, and the rest
-// drained so that the writer never blocks or sees a broken pipe.
+// Reading the record: everything up to the end of input, within a cap on
+// its size and a bound on the whole read, on blocking and non-blocking
+// pipes alike.
 
 #include "yix/record_input.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -17,58 +21,86 @@
 
 namespace {
 
+using yix::RecordInput;
+
 struct Pipe {
   posix::UniqueFd read_end;
   posix::UniqueFd write_end;
 };
 
-Pipe make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw posix::os_error(errno, "pipe2");
+Pipe make_pipe(int flags = 0) {
+  std::array<int, 2> fds{};
+  posix::check_errno(::pipe2(fds.data(), O_CLOEXEC | flags), "pipe2");
   return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
 }
 
-// Feeds `bytes` into a pipe on another thread and reads it back with `cap`;
-// `written_all` tells whether the writer got every byte out.
-yix::RecordInput read_through_pipe(const std::string& bytes, std::size_t cap, bool& written_all) {
-  Pipe pipe = make_pipe();
-  std::thread writer([&, fd = std::move(pipe.write_end)] { written_all = posix::write_all(fd.get(), bytes); });
-  yix::RecordInput input = yix::read_record_input(pipe.read_end.get(), cap);
-  writer.join();
-  return input;
-}
+// Writes `bytes` on another thread, which stops quietly (EPIPE, SIGPIPE
+// blocked on it) once the reader has closed its end.
+class Writer {
+ public:
+  Writer(posix::UniqueFd fd, std::string bytes, std::chrono::milliseconds delay = {})
+      : thread_([fd = std::move(fd), bytes = std::move(bytes), delay] {
+          sigset_t pipe_signal;
+          ::sigemptyset(&pipe_signal);
+          ::sigaddset(&pipe_signal, SIGPIPE);
+          ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+          std::this_thread::sleep_for(delay);
+          (void)posix::write_all(fd.get(), bytes);
+        }) {}
+
+ private:
+  std::jthread thread_;
+};
 
 TEST(RecordInputTest, ReadsEverythingUpToTheEnd) {
-  bool written_all = false;
-  const auto input = read_through_pipe(R"({"session_id":"s"})", 64, written_all);
-  EXPECT_TRUE(written_all);
+  Pipe pipe = make_pipe();
+  const Writer writer(std::move(pipe.write_end), R"({"session_id":"s"})");
+  const RecordInput input = yix::read_record_input(pipe.read_end.get(), 64);
   EXPECT_EQ(input.bytes, R"({"session_id":"s"})");
-  EXPECT_FALSE(input.too_large);
-  EXPECT_EQ(input.read_errno, 0);
+  EXPECT_EQ(input.end, RecordInput::End::complete);
 }
 
 TEST(RecordInputTest, InputOfExactlyTheCapFits) {
-  bool written_all = false;
-  const auto input = read_through_pipe(std::string(100, 'x'), 100, written_all);
+  Pipe pipe = make_pipe();
+  const Writer writer(std::move(pipe.write_end), std::string(100, 'x'));
+  const RecordInput input = yix::read_record_input(pipe.read_end.get(), 100);
   EXPECT_EQ(input.bytes.size(), 100U);
-  EXPECT_FALSE(input.too_large);
+  EXPECT_EQ(input.end, RecordInput::End::complete);
 }
 
-TEST(RecordInputTest, KeepsTheCapAndDrainsTheRest) {
-  bool written_all = false;
-  // Several pipe buffers beyond the cap: a reader that stopped at the cap
-  // would leave the writer blocked and this test hanging.
-  const auto input = read_through_pipe(std::string(3 << 20, 'x'), 1 << 20, written_all);
-  EXPECT_TRUE(written_all);
+// Past the cap the read stops: the writer would go on for ever here.
+TEST(RecordInputTest, StopsOneBytePastTheCap) {
+  Pipe pipe = make_pipe();
+  const Writer writer(std::move(pipe.write_end), std::string(3 << 20, 'x'));
+  const RecordInput input = yix::read_record_input(pipe.read_end.get(), 1 << 20);
+  pipe.read_end.reset();  // the writer sees EPIPE and ends
   EXPECT_EQ(input.bytes.size(), std::size_t{1} << 20);
-  EXPECT_TRUE(input.too_large);
+  EXPECT_EQ(input.end, RecordInput::End::too_large);
+}
+
+TEST(RecordInputTest, InputThatNeverEndsTimesOut) {
+  Pipe pipe = make_pipe();
+  ASSERT_TRUE(posix::write_all(pipe.write_end.get(), R"({"session_id":"s"})"));
+  const RecordInput input = yix::read_record_input(pipe.read_end.get(), 64, std::chrono::milliseconds(50));
+  EXPECT_EQ(input.end, RecordInput::End::timed_out);
+  EXPECT_EQ(input.bytes, R"({"session_id":"s"})");
+}
+
+TEST(RecordInputTest, NonBlockingInputIsWaitedFor) {
+  Pipe pipe = make_pipe(O_NONBLOCK);
+  const Writer writer(std::move(pipe.write_end), R"({"session_id":"late"})", std::chrono::milliseconds(100));
+  const RecordInput input = yix::read_record_input(pipe.read_end.get(), 64);
+  EXPECT_EQ(input.end, RecordInput::End::complete) << input.read_errno;
+  EXPECT_EQ(input.bytes, R"({"session_id":"late"})");
 }
 
 TEST(RecordInputTest, ReportsAReadError) {
-  // A write-only descriptor cannot be read: EBADF.
-  Pipe pipe = make_pipe();
-  const auto input = yix::read_record_input(pipe.write_end.get(), 64);
-  EXPECT_EQ(input.read_errno, EBADF);
+  // A directory polls as readable, and its read fails with EISDIR.
+  const posix::UniqueFd directory(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(directory.valid());
+  const RecordInput input = yix::read_record_input(directory.get(), 64);
+  EXPECT_EQ(input.end, RecordInput::End::read_failed);
+  EXPECT_EQ(input.read_errno, EISDIR);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,18 +16,20 @@
 #include <vector>
 
 #include "file_util.hpp"
-#include "lock_waiters.hpp"
+#include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/harness/by_label.hpp"
 #include "yix/directory_lock.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using harness_test::PrintTo;
 using yix::Claim;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
 
-fs::path sentinel_in(const fs::path& home) { return home / yix::sentinel_file_name; }
+fs::path sentinel_in(const fs::path& home) { return home / yix::SENTINEL_FILE_NAME; }
 
 TEST(SentinelTest, ContentIsCompactJsonWithoutLineEnd) {
   EXPECT_EQ(yix::sentinel_content("9.9.9"), R"({"version":"9.9.9"})");
@@ -34,7 +37,7 @@ TEST(SentinelTest, ContentIsCompactJsonWithoutLineEnd) {
 }
 
 struct RecordedCase {
-  const char* name;
+  const char* label;
   std::string content;
   std::optional<std::string> version;
 };
@@ -57,14 +60,34 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"not_utf8", "{\"version\":\"9.9.9\xFF\"}", std::nullopt},
         RecordedCase{"array", R"(["9.9.9"])", std::nullopt}, RecordedCase{"number", R"({"version":9.9})", std::nullopt},
         RecordedCase{"other_member", R"({"seen":"9.9.9"})", std::nullopt},
-        RecordedCase{"oversized", R"({"version":"9.9.9","pad":")" + std::string(8192, 'x') + "\"}", std::nullopt}),
-    [](const testing::TestParamInfo<RecordedCase>& param_info) { return std::string(param_info.param.name); });
+        RecordedCase{"nul_after_the_object", std::string(R"({"version":"9.9.9"})") + '\0' + "x", std::nullopt},
+        RecordedCase{"at_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 28, 'x') + "\"}", "9.9.9"},
+        RecordedCase{"one_byte_past_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 27, 'x') + "\"}",
+                     std::nullopt}),
+    harness_test::ByLabel());
 
-TEST(SentinelTest, NothingIsRecordedWithoutAFileOrWithADirectoryInItsPlace) {
+TEST(SentinelTest, NothingIsRecordedWithoutARegularFileInItsPlace) {
   const fixture::TempDir home;
   EXPECT_EQ(yix::read_recorded_version(home.path()), std::nullopt);
   fs::create_directory(sentinel_in(home.path()));
   EXPECT_EQ(yix::read_recorded_version(home.path()), std::nullopt);
+}
+
+TEST(SentinelTest, VersionWhoseRecordWouldPassTheCapIsRefusedUnwritten) {
+  const fixture::TempDir home;
+  // The record is the version and 14 bytes around it.
+  EXPECT_THROW((void)yix::claim_sentinel(home.path(), std::string(4096 - 13, '1')), yix::VersionTooLong);
+  EXPECT_TRUE(fs::is_empty(home.path()));
+  const std::string longest(4096 - 14, '1');
+  EXPECT_EQ(yix::claim_sentinel(home.path(), longest), Claim::claimed);
+  EXPECT_EQ(yix::read_recorded_version(home.path()), longest);
+}
+
+TEST(SentinelTest, LockKeptByAnotherEndsTheClaimAfterTheBound) {
+  const fixture::TempDir home;
+  const yix_test::HeldLock other(home.path());
+  EXPECT_THROW((void)yix::claim_sentinel(home.path(), "9.9.9", std::chrono::milliseconds(20)), yix::LockTimeout);
+  EXPECT_TRUE(fs::is_empty(home.path()));
 }
 
 TEST(SentinelTest, FirstClaimRecordsTheVersionAndLaterClaimsFindIt) {
@@ -90,17 +113,24 @@ TEST(SentinelTest, MatchingSentinelIsLeftUntouched) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-class StaleSentinelTest : public testing::TestWithParam<std::string> {};
+struct StaleCase {
+  const char* label;
+  std::string content;
+};
+
+class StaleSentinelTest : public testing::TestWithParam<StaleCase> {};
 
 TEST_P(StaleSentinelTest, IsClaimedAndRewritten) {
   const fixture::TempDir home;
-  ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam()));
+  ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam().content));
   EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::claimed);
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, StaleSentinelTest,
-                         testing::Values(R"({"version":"9.9.8"})", "", "garbage", R"({"version":null})"));
+                         testing::Values(StaleCase{"older", R"({"version":"9.9.8"})"}, StaleCase{"empty", ""},
+                                         StaleCase{"garbage", "garbage"}, StaleCase{"null", R"({"version":null})"}),
+                         harness_test::ByLabel());
 
 TEST(SentinelTest, PlantedSymlinkIsReplacedNotFollowed) {
   const fixture::TempDir home;
@@ -141,10 +171,10 @@ TEST(SentinelTest, UnwritableHomeThrowsWithThePath) {
 
 // Threads of one process stand in for concurrent runs here: flock locks
 // belong to open file descriptions, and each claim opens its own. The test
-// holds the home's lock until every claim waits for it, so that all of them
-// have found no matching sentinel before any can write one.
+// holds the home's lock until every claim has come for it, so that all of
+// them have found no matching sentinel before any can write one.
 TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
-  constexpr int claim_count = 16;
+  constexpr int CLAIM_COUNT = 16;
   for (const char* recorded_before : {"", R"({"version":"1.0.0"})"}) {
     const fixture::TempDir home;
     if (*recorded_before != '\0') {
@@ -153,13 +183,15 @@ TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
     std::atomic<int> winners{0};
     std::vector<std::jthread> threads;
     {
-      const yix::DirectoryLock gate(home.path());
-      for (int i = 0; i < claim_count; ++i) {
+      const yix_test::HeldLock gate(home.path());
+      for (int i = 0; i < CLAIM_COUNT; ++i) {
         threads.emplace_back([&] {
           if (yix::claim_sentinel(home.path(), "9.9.9") == Claim::claimed) ++winners;
         });
       }
-      EXPECT_TRUE(yix_test::wait_for_flock_waiters(home.path(), claim_count));
+      // The gate's own descriptor and one per claim.
+      EXPECT_TRUE(yix_test::wait_for_waiters(home.path(), CLAIM_COUNT + 1, std::chrono::milliseconds(1000),
+                                             std::chrono::seconds(30)));
     }  // the gate opens
     threads.clear();
     EXPECT_EQ(winners.load(), 1) << "recorded before: " << recorded_before;

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "yix/version.hpp"
+#include "unit/harness/by_label.hpp"
 
 namespace {
 
+using harness_test::PrintTo;
 using Environment = std::map<std::string, std::string>;
 
 yix::HookSettings settings_for(const Environment& environment) {
@@ -33,6 +34,7 @@ TEST(SettingsTest, BuildVersionIsStamped) {
 }
 
 struct HomeCase {
+  const char* label;
   Environment environment;
   std::optional<std::string> plugin_home;
 };
@@ -48,11 +50,12 @@ TEST_P(PluginHomeTest, FollowsQorHomeThenHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,
-                         testing::Values(HomeCase{{{"QOR_HOME", "/q"}, {"HOME", "/h"}}, "/q"},
-                                         HomeCase{{{"QOR_HOME", ""}, {"HOME", "/h"}}, "/h/.qor"},
-                                         HomeCase{{{"HOME", "/h"}}, "/h/.qor"},
-                                         HomeCase{{{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
-                                         HomeCase{{}, std::nullopt}));
+                         testing::Values(HomeCase{"qor_home_first", {{"QOR_HOME", "/q"}, {"HOME", "/h"}}, "/q"},
+                                         HomeCase{"empty_qor_home", {{"QOR_HOME", ""}, {"HOME", "/h"}}, "/h/.qor"},
+                                         HomeCase{"home_only", {{"HOME", "/h"}}, "/h/.qor"},
+                                         HomeCase{"both_empty", {{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
+                                         HomeCase{"neither", {}, std::nullopt}),
+                         harness_test::ByLabel());
 
 TEST(SettingsTest, EchoCommuneGuardIsUpForAnyValueButEmptyOrZero) {
   EXPECT_TRUE(settings_for({{"YIX_ECHO_COMMUNE", "1"}}).echo_commune);

@@ -1,0 +1,45 @@
+#include "posix/timed_io.hpp"
+
+#include <limits.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+
+namespace posix {
+
+bool wait_ready(int fd, short events, Deadline deadline) noexcept {
+  for (;;) {
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) {
+      errno = ETIMEDOUT;
+      return false;
+    }
+    // Rounded up, so that a wait never ends just short of the deadline and
+    // spins through zero-length polls.
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    pollfd entry{fd, events, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+bool write_all_by(int fd, std::string_view bytes, Deadline deadline) noexcept {
+  while (!bytes.empty()) {
+    if (!wait_ready(fd, POLLOUT, deadline)) return false;
+    const std::size_t chunk = std::min<std::size_t>(bytes.size(), PIPE_BUF);
+    const ssize_t written = ::write(fd, bytes.data(), chunk);
+    if (written < 0) {
+      // Interrupted, or another writer filled the pipe after poll: wait again.
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace posix

@@ -1,0 +1,28 @@
+#pragma once
+// Waiting on a descriptor with a deadline, for a program that must never hang
+// its caller: the descriptor may be a pipe nobody reads or writes, a
+// terminal, a FIFO, non-blocking or not.
+
+#include <chrono>
+#include <string_view>
+
+namespace posix {
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT) or reports a
+// condition (hang-up, error, an invalid descriptor), which the next read or
+// write then shows. Resumes after EINTR with the time left. Returns false
+// with errno set to ETIMEDOUT once `deadline` has passed, or to poll's error.
+[[nodiscard]] bool wait_ready(int fd, short events, Deadline deadline) noexcept;
+
+// Writes every byte of `bytes` to `fd` by `deadline`, waiting with poll()
+// before each write, so that neither a full blocking pipe nor a
+// non-blocking descriptor (EAGAIN) holds it past the deadline. Each write is
+// at most PIPE_BUF bytes: poll reports a pipe writable when that much fits,
+// so the write itself does not block. Returns false with errno set when a
+// write fails (EPIPE for a reader that is gone, SIGPIPE being ignored) or
+// to ETIMEDOUT when the deadline passes first.
+[[nodiscard]] bool write_all_by(int fd, std::string_view bytes, Deadline deadline) noexcept;
+
+}  // namespace posix

@@ -1,0 +1,119 @@
+// The built yix's command line: help and version as users of CLI11- and
+// clap-style tools expect them, unknown arguments of hook-check warned about
+// and ignored (a later host may pass more), and exit status 2 for a command
+// line that cannot be understood at all.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_run.hpp"
+#include "support/sandbox/temp_dir.hpp"
+#include "unit/harness/by_label.hpp"
+#include "warning_check.hpp"
+
+namespace {
+
+using harness_test::PrintTo;
+using yix_test::ChildResult;
+
+ChildResult run_yix(const std::vector<std::string>& arguments, const std::string& input = "") {
+  const fixture::TempDir home;
+  std::vector<std::string> argv = {yix_test::yix_binary().string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  yix_test::ChildStreams streams;
+  streams.input = input;
+  return yix_test::run_child(argv, yix_test::hook_environment(home.path()), streams);
+}
+
+enum class Err { none, one_warning, usage };
+
+struct CommandLineCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  int exit_code;
+  const char* stdout_part;  // "" when stdout must stay empty
+  Err err;
+  const char* stderr_part;
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ExitsAndPrintsAsDocumented) {
+  const CommandLineCase& line = GetParam();
+  const ChildResult run = run_yix(line.arguments, std::string(yix_test::MAIN_RECORD));
+  EXPECT_TRUE(run.exited_with(line.exit_code)) << run.status_text() << ": " << run.err;
+  if (*line.stdout_part == '\0') {
+    EXPECT_EQ(run.out, "");
+  } else {
+    EXPECT_NE(run.out.find(line.stdout_part), std::string::npos) << run.out;
+  }
+  switch (line.err) {
+    case Err::none: EXPECT_EQ(run.err, ""); break;
+    case Err::one_warning: EXPECT_TRUE(yix_test::is_one_warning_line(run.err)); break;
+    case Err::usage:
+      EXPECT_TRUE(run.err.starts_with("yix: ")) << run.err;
+      EXPECT_NE(run.err.find("Usage: yix"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("yix --help"), std::string::npos) << run.err;
+      break;
+  }
+  EXPECT_NE(run.err.find(line.stderr_part), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    testing::Values(
+        CommandLineCase{"long_help", {"--help"}, 0, "Usage: yix [OPTIONS] [SUBCOMMAND]", Err::none, ""},
+        CommandLineCase{"short_help", {"-h"}, 0, "Usage: yix [OPTIONS] [SUBCOMMAND]", Err::none, ""},
+        CommandLineCase{"help_subcommand", {"help"}, 0, "Usage: yix [OPTIONS] [SUBCOMMAND]", Err::none, ""},
+        CommandLineCase{"help_of_hook_check", {"help", "hook-check"}, 0, "Usage: yix hook-check", Err::none, ""},
+        CommandLineCase{"hook_check_help", {"hook-check", "--help"}, 0, "Usage: yix hook-check", Err::none, ""},
+        CommandLineCase{"long_version", {"--version"}, 0, "yix 0.", Err::none, ""},
+        CommandLineCase{"short_version", {"-V"}, 0, "yix 0.", Err::none, ""},
+        CommandLineCase{"extra_argument",
+                        {"hook-check", "extra-arg"},
+                        0,
+                        "<qor-primer>",
+                        Err::one_warning,
+                        "ignoring unknown arguments: extra-arg"},
+        CommandLineCase{"extra_option",
+                        {"hook-check", "--bogus", "\x1B[31m"},
+                        0,
+                        "<qor-primer>",
+                        Err::one_warning,
+                        "--bogus \\x1B[31m"},
+        CommandLineCase{"no_subcommand", {}, 2, "", Err::usage, "a subcommand is required"},
+        CommandLineCase{"unknown_subcommand", {"hook-chek"}, 2, "", Err::usage, "hook-chek"},
+        CommandLineCase{"unknown_option", {"--bogus", "hook-check"}, 2, "", Err::usage, "--bogus"},
+        CommandLineCase{"help_of_an_unknown_subcommand", {"help", "bogus"}, 2, "", Err::usage, "bogus"}),
+    harness_test::ByLabel());
+
+// Every form of help says what a user needs without the source at hand, in
+// lines that fit an 80-column terminal.
+struct HelpCase {
+  const char* label;
+  std::vector<std::string> arguments;
+};
+
+class HelpTextTest : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpTextTest, FitsEightyColumnsAndNamesFilesVariablesStreamsAndExitStatuses) {
+  const ChildResult run = run_yix(GetParam().arguments);
+  ASSERT_TRUE(run.exited_with(0)) << run.status_text();
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80U) << line;
+  for (const char* term : {"last-seen-version.json", "QOR_HOME", "HOME", "QOR_OVERRIDE_PKG_VERSION", "YIX_ECHO_COMMUNE",
+                           "standard input", "standard output", "standard error", "Exit status:", "  0  hook-check",
+                           "  2  ", "differs from the recorded one"}) {
+    EXPECT_NE(run.out.find(term), std::string::npos) << term << " missing from:\n" << run.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HelpTextTest,
+                         testing::Values(HelpCase{"long_help", {"--help"}}, HelpCase{"help_subcommand", {"help"}},
+                                         HelpCase{"hook_check_help", {"hook-check", "--help"}}),
+                         harness_test::ByLabel());
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The built yix when several runs meet at one home: exactly one of any
+// number of first runs shows the primer; a run never waits past its bound
+// for a lock that another process keeps (stopped, in a debugger, on a hung
+// file system); and whoever takes the lock clears the temporaries of
+// writers killed before their rename.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+#include "child_run.hpp"
+#include "file_util.hpp"
+#include "home_lock.hpp"
+#include "support/sandbox/temp_dir.hpp"
+#include "unit/harness/by_label.hpp"
+#include "warning_check.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness_test::PrintTo;
+using yix_test::ChildResult;
+using yix_test::emitted;
+using yix_test::MAIN_RECORD;
+using yix_test::read_bytes;
+using yix_test::RECORDED_9_9_9;
+using yix_test::run_hook_check;
+using yix_test::sentinel_in;
+using yix_test::write_bytes;
+
+// Sixteen runs in one home at the same moment, as a host that runs hooks in
+// parallel would: exactly one shows the primer, whatever was recorded before.
+// The test holds the home's lock until all sixteen have found no matching
+// sentinel and come for the lock, so that none can find the sentinel written
+// before it decides; it lets go after a second at most, well inside the
+// runs' own bound on the wait.
+struct ParallelCase {
+  const char* label;
+  std::string recorded_before;  // empty: no sentinel
+};
+
+class ParallelRunsTest : public testing::TestWithParam<ParallelCase> {};
+
+TEST_P(ParallelRunsTest, ExactlyOneEmits) {
+  constexpr int RUN_COUNT = 16;
+  const fixture::TempDir home;
+  if (!GetParam().recorded_before.empty()) {
+    ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam().recorded_before));
+  }
+  std::vector<std::future<ChildResult>> runs;
+  {
+    yix_test::HeldLock gate(home.path());
+    for (int i = 0; i < RUN_COUNT; ++i) {
+      runs.push_back(std::async(std::launch::async, [&] { return run_hook_check(home.path(), MAIN_RECORD); }));
+    }
+    // The gate's own descriptor and one per run.
+    (void)yix_test::wait_for_waiters(home.path(), RUN_COUNT + 1, std::chrono::milliseconds(1000),
+                                     std::chrono::seconds(30));
+  }
+  int emissions = 0;
+  for (auto& run : runs) {
+    const ChildResult result = run.get();
+    EXPECT_TRUE(result.exited_with(0)) << result.status_text();
+    EXPECT_EQ(result.err, "");
+    emissions += emitted(result) ? 1 : 0;
+  }
+  EXPECT_EQ(emissions, 1);
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), RECORDED_9_9_9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, ParallelRunsTest,
+                         testing::Values(ParallelCase{"first_install", ""},
+                                         ParallelCase{"after_upgrade", R"({"version":"9.9.8"})"}),
+                         harness_test::ByLabel());
+
+// Another process keeps the lock (a yix stopped while holding it looks the
+// same to the kernel): the run gives up after its bound, silent, with one
+// warning, and records nothing; once the lock is free a later run shows the
+// primer. The outer bound of the runner only keeps a hang from holding the
+// suite.
+TEST(ConcurrencyProcessTest, LockKeptByAnotherGivesUpAndALaterRunTriesAgain) {
+  const fixture::TempDir home;
+  yix_test::HeldLock stopped_writer(home.path());
+
+  const ChildResult blocked = run_hook_check(home.path(), MAIN_RECORD);
+  EXPECT_TRUE(blocked.exited_with(0)) << blocked.status_text();
+  EXPECT_EQ(blocked.out, "");
+  EXPECT_TRUE(yix_test::is_one_warning_line(blocked.err));
+  EXPECT_NE(blocked.err.find("a later run tries again"), std::string::npos) << blocked.err;
+  EXPECT_TRUE(fs::is_empty(home.path()));
+
+  stopped_writer.release();
+  const ChildResult later = run_hook_check(home.path(), MAIN_RECORD);
+  EXPECT_TRUE(emitted(later)) << later.err;
+  EXPECT_EQ(later.err, "");
+}
+
+// A writer killed between creating its temporary and the rename leaves
+// ".last-seen-version.json.XXXXXX"; the next run that takes the lock removes
+// it, and nothing that merely looks alike.
+TEST(ConcurrencyProcessTest, LockHolderRemovesTemporariesOfKilledWriters) {
+  const fixture::TempDir home;
+  for (const char* name :
+       {".last-seen-version.json.a1B2c3", ".last-seen-version.json.ZZZZZZ", ".last-seen-version.json.short",
+        ".last-seen-version.json.toolong7", ".other.json.a1B2c3", "notes.txt"}) {
+    ASSERT_TRUE(write_bytes(home.path() / name, "left behind"));
+  }
+  const ChildResult run = run_hook_check(home.path(), MAIN_RECORD);
+  EXPECT_TRUE(emitted(run)) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(yix_test::entry_names(home.path()),
+            (std::set<std::string>{".last-seen-version.json.short", ".last-seen-version.json.toolong7",
+                                   ".other.json.a1B2c3", "last-seen-version.json", "notes.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// posix::read_file, the small-file reader that yix uses for its sentinel:
+// only a regular file within the bound reads as present, and nothing that
+// can be planted in its place (a FIFO without a writer, a device, a link to
+// either) blocks it or makes it read without end.
+
+#include "posix/read_file.hpp"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+
+#include "file_util.hpp"
+#include "support/sandbox/temp_dir.hpp"
+#include "unit/harness/by_label.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using harness_test::PrintTo;
+
+constexpr std::size_t BOUND = 64;
+
+struct ReadCase {
+  const char* label;
+  // Plants something at `path`.
+  std::function<void(const fs::path& path)> plant;
+  std::optional<std::string> content;
+};
+
+class ReadFileTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadFileTest, ReadsOnlyARegularFileWithinTheBound) {
+  const fixture::TempDir dir;
+  const fs::path path = dir.path() / "file";
+  GetParam().plant(path);
+  // On another thread, so that a reader that blocks fails the test instead
+  // of hanging it (the thread then stays blocked until the program ends).
+  auto read = std::async(std::launch::async, [&] { return posix::read_file(path, BOUND); });
+  ASSERT_EQ(read.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "read_file blocked";
+  EXPECT_EQ(read.get(), GetParam().content);
+}
+
+void make_fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadFileTest,
+    testing::Values(
+        ReadCase{"regular", [](const fs::path& p) { (void)yix_test::write_bytes(p, "text\n"); }, "text\n"},
+        ReadCase{"empty", [](const fs::path& p) { (void)yix_test::write_bytes(p, ""); }, ""},
+        ReadCase{"at_the_bound", [](const fs::path& p) { (void)yix_test::write_bytes(p, std::string(BOUND, 'x')); },
+                 std::string(BOUND, 'x')},
+        ReadCase{"one_byte_past_the_bound",
+                 [](const fs::path& p) { (void)yix_test::write_bytes(p, std::string(BOUND + 1, 'x')); }, std::nullopt},
+        ReadCase{"far_past_the_bound",
+                 [](const fs::path& p) { (void)yix_test::write_bytes(p, std::string(100 * BOUND, 'x')); },
+                 std::nullopt},
+        ReadCase{"missing", [](const fs::path&) {}, std::nullopt},
+        ReadCase{"directory", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt},
+        ReadCase{"fifo_without_writer", [](const fs::path& p) { make_fifo(p); }, std::nullopt},
+        ReadCase{"link_to_fifo",
+                 [](const fs::path& p) {
+                   make_fifo(p.parent_path() / "fifo");
+                   fs::create_symlink(p.parent_path() / "fifo", p);
+                 },
+                 std::nullopt},
+        ReadCase{"link_to_dev_zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, std::nullopt},
+        ReadCase{"link_to_dev_null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, std::nullopt},
+        ReadCase{"link_to_regular_file",
+                 [](const fs::path& p) {
+                   (void)yix_test::write_bytes(p.parent_path() / "target", "via link");
+                   fs::create_symlink(p.parent_path() / "target", p);
+                 },
+                 "via link"},
+        ReadCase{"dangling_link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); },
+                 std::nullopt}),
+    harness_test::ByLabel());
+
+}  // namespace
