@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "by_label.hpp"
 #include "fd_redirect.hpp"
@@ -120,6 +123,97 @@ TEST(JunitReportTest, IsWellFormedWhateverTheMessagesHold) {
            "<system-out>out: " + visible + "&#13; end\n</system-out>", "<skipped message=\"slow\"/>"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\nnot in:\n" << run.out;
   }
+}
+
+void cannot_start() { harness::fail_with_error("helper binary must be built: No such file or directory"); }
+void throws_unexpectedly() { throw std::runtime_error("boom"); }
+void asserts() { QOR_ASSERT(1 + 1 == 3); }
+
+constexpr TestRecord placed(std::string_view name, void (*body)(), std::size_t line) {
+  TestRecord test = record(name, body);
+  test.source = {"demo.cpp", line, 10, line, 10 + name.size()};
+  return test;
+}
+
+constexpr TestRecord ERRORS[] = {placed("a_cannot_start", &cannot_start, 12),
+                                 placed("b_throws", &throws_unexpectedly, 20), placed("c_asserts", &asserts, 31),
+                                 placed("d_passes", &passes, 40)};
+
+TEST(JunitReportTest, TellsErrorsFromFailuresAndGivesTheLine) {
+  const auto run = run_captured(ERRORS, {"--format", "junit"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(harness_test::xml_problem(run.out), "") << run.out;
+  for (const std::string& part : std::vector<std::string>{
+           R"(<testsuite name="demo" tests="4" failures="1" errors="2" skipped="0" )",
+           R"(name="a_cannot_start" time=")", R"(file="demo.cpp" line="12">)",
+           R"(<error message="helper binary must be built: No such file or directory" type="error">)",
+           R"(<error message="std::runtime_error: boom" type="error">)",
+           R"(<failure message="assertion failed: 1 + 1 == 3" type="assertion">)", R"(line="40">)"}) {
+    EXPECT_NE(run.out.find(part), std::string::npos) << part << "\nnot in:\n" << run.out;
+  }
+}
+
+TEST(PrettyReportTest, ShowsATestErrorExactlyAsAnAssertionFailure) {
+  const auto run = run_captured(ERRORS, {"a_cannot_start"});
+  EXPECT_NE(run.out.find("test a_cannot_start ... FAILED\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("failed at tests/unit/harness/report_format_test.cpp:"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(":\nhelper binary must be built: No such file or directory\n"), std::string::npos) << run.out;
+}
+
+// A directory of its own, removed with what the run wrote into it.
+class ReportFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "harness-report-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  [[nodiscard]] std::string path(const char* name) const { return (dir_ / name).string(); }
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReportFileTest, WritesJunitJsonAndTheLogBesideThePrettyConsole) {
+  const auto run = run_captured(TABLE, {"--test-threads", "1", "--report", "junit=" + path("r.xml"), "--report",
+                                        "json=" + path("r.json"), "--logfile", path("run.log")});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_NE(run.out.find("test b_nasty ... FAILED\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("<testsuites"), std::string::npos);
+
+  const std::string junit = read(path("r.xml"));
+  EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
+  EXPECT_NE(junit.find("<failure message=\"must be clean: "), std::string::npos) << junit;
+
+  const std::vector<json> events = json_lines(read(path("r.json")));
+  ASSERT_EQ(events.size(), 8u);
+  EXPECT_EQ(events.back()["type"], "suite");
+  EXPECT_EQ(events.back()["event"], "failed");
+
+  EXPECT_EQ(read(path("run.log")), "ok a_ok\nfailed b_nasty\nignored c_skip\n");
+}
+
+TEST_F(ReportFileTest, AFileThatCannotBeCreatedStopsTheRunBeforeAnyTest) {
+  const std::string missing = path("no/such/dir/r.xml");
+  const auto run = run_captured(TABLE, {"--report", "junit=" + missing});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+}
+
+TEST(JsonReportTest, GivesEachTestsTimeOnlyWithReportTime) {
+  const auto run = run_captured(TABLE, {"--format", "json", "--report-time", "a_ok"});
+  const std::vector<json> events = json_lines(run.out);
+  ASSERT_EQ(events.size(), 4u) << run.out;
+  EXPECT_TRUE(events[2]["exec_time"].is_number()) << run.out;
 }
 
 struct UnwritableCase {

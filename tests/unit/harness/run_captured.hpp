@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/run.hpp"
 #include "harness/test_record.hpp"
 
 namespace harness_test {
@@ -16,7 +17,8 @@ struct CapturedRun {
   std::string err;
 };
 
-[[nodiscard]] CapturedRun run_captured(std::span<const harness::TestRecord> tests, std::vector<std::string> args);
+[[nodiscard]] CapturedRun run_captured(std::span<const harness::TestRecord> tests, std::vector<std::string> args,
+                                       const harness::RunSettings& settings = {});
 
 // argv for run_tests: "demo" then `args`.
 class Argv {

@@ -294,4 +294,99 @@ TEST_F(RunTestsTest, BuildOnlyRecordsAreReportedIgnoredAndNotRun) {
   EXPECT_NE(run.out.find("test built ... ignored, build only\n"), std::string::npos) << run.out;
 }
 
+TEST_F(RunTestsTest, HelpEndsWithTheProgramsFooter) {
+  const auto run = run_captured(PASSING, {"--help"}, {.help_footer = "Variables of this program:\n  DEMO_HOME\n"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Usage: demo [OPTIONS] [FILTER...]\n"), std::string::npos) << run.out;
+  const std::string ending = "\nVariables of this program:\n  DEMO_HOME\n";
+  ASSERT_GE(run.out.size(), ending.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending) << run.out;
+}
+
+// What a faulty child process might print: colours, a window title, a
+// cursor move in C1 form, a carriage return and bytes that are not UTF-8.
+constexpr const char* ESCAPES =
+    "\x1b[31mred\x1b]0;owned\x07 \xc2\x9b"
+    "2J \rback \xff";
+constexpr const char* ESCAPES_SHOWN = "\\x1B[31mred\\x1B]0;owned\\x07 \\u{9B}2J \\x0Dback \xef\xbf\xbd";
+
+void prints_escapes_and_fails() {
+  harness::test_output() << "output: " << ESCAPES << "\n";
+  QOR_ASSERT_MSG(false, "message: {}", ESCAPES);
+}
+
+constexpr TestRecord ESCAPING[] = {record("escapes", &prints_escapes_and_fails)};
+
+// Every byte a terminal acts on: C0 but line feed, DEL and C1.
+bool holds_control_bytes(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) return true;
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+struct EscapingCase {
+  const char* label;
+  std::vector<std::string> args;
+};
+
+class ConsoleEscapingTest : public RunTestsTest, public testing::WithParamInterface<EscapingCase> {};
+
+TEST_P(ConsoleEscapingTest, ShowsControlCharactersInsteadOfSendingThem) {
+  const auto run = run_captured(ESCAPING, GetParam().args);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_FALSE(holds_control_bytes(run.out)) << run.out;
+  EXPECT_NE(run.out.find(std::string("output: ") + ESCAPES_SHOWN + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(std::string("message: ") + ESCAPES_SHOWN + "\n"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConsoleEscapingTest,
+                         testing::Values(EscapingCase{"pretty", {}}, EscapingCase{"terse", {"-q"}},
+                                         EscapingCase{"nocapture", {"--nocapture"}}),
+                         harness_test::ByLabel());
+
+TEST_F(RunTestsTest, ColourCodesAreTheOnlyEscapesOnAColouredConsole) {
+  const auto run = run_captured(ESCAPING, {"--color", "always"});
+  std::string without_colours = std::regex_replace(run.out, std::regex("\x1b\\[(0|31|32|33)m"), "");
+  EXPECT_FALSE(holds_control_bytes(without_colours)) << run.out;
+}
+
+void benchmark_body() { ++g_bodies_run; }
+
+constexpr TestRecord benchmark(std::string_view name) {
+  TestRecord test = record(name, &benchmark_body);
+  test.kind = harness::TestKind::benchmark;
+  return test;
+}
+
+constexpr TestRecord expecting_failure(std::string_view name) {
+  TestRecord test = record(name, &fails);
+  test.expected_failure = {harness::ExpectedFailure::Kind::any, {}};
+  return test;
+}
+
+constexpr TestRecord KINDS[] = {record("a_test", &passes), benchmark("b_bench"), expecting_failure("c_should_fail")};
+
+TEST_F(RunTestsTest, BenchAloneRunsOnlyBenchmarksAndReportsTestsIgnored) {
+  const auto run = run_captured(KINDS, {"--bench", "--test-threads", "1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(g_bodies_run, 1);
+  EXPECT_NE(run.out.find("test a_test ... ignored\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test b_bench ... ok\n"), std::string::npos) << run.out;
+}
+
+TEST_F(RunTestsTest, BenchWithTestRunsEverything) {
+  const auto run = run_captured(KINDS, {"--bench", "--test"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(g_bodies_run, 3);
+}
+
+TEST_F(RunTestsTest, ExcludeShouldPanicLeavesOutTestsThatExpectToFail) {
+  const auto run = run_captured(KINDS, {"--exclude-should-panic"});
+  EXPECT_EQ(g_bodies_run, 2);
+  EXPECT_NE(run.out.find(" 1 filtered out;"), std::string::npos) << run.out;
+}
+
 }  // namespace

@@ -1,13 +1,21 @@
-// The runner's two rare paths, which run_tests cannot reach on demand: the
-// note on a long-running test, and a test thread that cannot be started.
-#include "harness/internal/runner.hpp"
+// The runner's rare paths, which run_tests cannot reach on demand: the note
+// on a long-running test, a thread that cannot be started, a test past its
+// deadline, and an interrupted run (the interruption is handed to the runner
+// directly; the signal itself is tested through interrupt_demo).
+#include "internal/runner.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
+#include <thread>
+
+#include "harness/output.hpp"
+#include "harness/test_stop.hpp"
 
 #include "run_captured.hpp"
 
@@ -94,6 +102,187 @@ TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
   EXPECT_NE(result.thread_error->find("'second'"), std::string::npos) << *result.thread_error;
   EXPECT_EQ(result.totals.passed, 1u);
   EXPECT_EQ(reporter.events(), (std::vector<std::string>{"started first", "started second", "finished first"}));
+}
+
+// A body that blocks until released, or for 30 s at most, so that an
+// abandoned thread always ends before the test program does.
+std::atomic<bool> g_released{false};
+std::atomic<bool> g_blocking{false};
+
+void blocks_until_released() {
+  harness::test_output() << "before blocking\n";
+  g_blocking = true;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!g_released && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Lets the abandoned body end when the test does, on every exit path.
+struct [[nodiscard]] Release {
+  Release() {
+    g_released = false;
+    g_blocking = false;
+  }
+  Release(const Release&) = delete;
+  Release& operator=(const Release&) = delete;
+  ~Release() { g_released = true; }
+};
+
+// An abandoned thread may still forward pass-through output, so its sink
+// lives as long as the program, as run_tests keeps its own until it ends.
+OutputSink& lasting_sink() {
+  static OutputSink sink(STDOUT_FILENO);
+  return sink;
+}
+
+class CollectingReporter final : public Reporter {
+ public:
+  void run_started(const RunStart&) override {}
+  void test_started(const harness::TestRecord&) override {}
+  void test_running_long(const harness::TestRecord&) override {}
+  void test_finished(const TestOutcome& outcome) override { outcomes.push_back(outcome); }
+  void run_finished(const RunTotals&) override {}
+  std::vector<TestOutcome> outcomes;
+};
+
+TEST(RunnerDeadlineTest, GivesUpATestThatDoesNotEndAndKeepsWhatItPrinted) {
+  const Release release;
+  static constexpr harness::TestRecord HANGS = record("hangs", &blocks_until_released);
+  const SelectedTest tests[] = {{&HANGS, false}};
+  CollectingReporter reporter;
+  RunnerSettings settings;
+  settings.time_limit = std::chrono::seconds(1);
+  settings.stop_grace = std::chrono::milliseconds(50);
+
+  const RunnerResult result = run_selected(tests, reporter, lasting_sink(), settings);
+
+  EXPECT_EQ(result.abandoned, 1u);
+  EXPECT_EQ(result.totals.failed, 1u);
+  ASSERT_EQ(reporter.outcomes.size(), 1u);
+  const TestOutcome& outcome = reporter.outcomes[0];
+  ASSERT_TRUE(outcome.failure.has_value());
+  EXPECT_EQ(outcome.failure->message,
+            "test timed out after 1 s and did not end within 0.05 s more; its thread was abandoned");
+  EXPECT_EQ(outcome.captured, "before blocking\n");
+}
+
+std::atomic<bool> g_saw_limit{false};
+
+void reads_its_stop_then_overruns() {
+  const harness::TestStop stop = harness::current_test_stop();
+  g_saw_limit = stop.time_limit == std::chrono::seconds(1) && stop.deadline.has_value() &&
+                *stop.deadline > std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
+TEST(RunnerDeadlineTest, FailsAPassingTestThatEndedLateAndShowsItsLimit) {
+  static constexpr harness::TestRecord LATE = record("late", &reads_its_stop_then_overruns);
+  const SelectedTest tests[] = {{&LATE, false}};
+  CollectingReporter reporter;
+  OutputSink sink(STDOUT_FILENO);
+  RunnerSettings settings;
+  settings.time_limit = std::chrono::seconds(1);
+  settings.stop_grace = std::chrono::seconds(20);
+
+  const RunnerResult result = run_selected(tests, reporter, sink, settings);
+
+  EXPECT_TRUE(g_saw_limit);
+  EXPECT_EQ(result.abandoned, 0u);
+  ASSERT_EQ(reporter.outcomes.size(), 1u);
+  ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
+  EXPECT_EQ(reporter.outcomes[0].failure->message.rfind("test timed out after 1 s: it ended after 1.", 0), 0u)
+      << reporter.outcomes[0].failure->message;
+}
+
+void restarts_its_clock_then_overruns_the_first_deadline() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  harness::restart_test_clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+}
+
+TEST(RunnerDeadlineTest, RestartingTheClockMovesTheDeadline) {
+  static constexpr harness::TestRecord WAITS = record("waits", &restarts_its_clock_then_overruns_the_first_deadline);
+  const SelectedTest tests[] = {{&WAITS, false}};
+  CollectingReporter reporter;
+  OutputSink sink(STDOUT_FILENO);
+  RunnerSettings settings;
+  settings.time_limit = std::chrono::seconds(1);
+  settings.stop_grace = std::chrono::milliseconds(100);
+
+  const RunnerResult result = run_selected(tests, reporter, sink, settings);
+
+  EXPECT_EQ(result.totals.passed, 1u);
+  EXPECT_EQ(result.abandoned, 0u);
+}
+
+TEST(TestStopTest, OutsideATestThereIsNoDeadlineAndNoInterruption) {
+  const harness::TestStop stop = harness::current_test_stop();
+  EXPECT_FALSE(stop.deadline.has_value());
+  EXPECT_FALSE(stop.time_limit.has_value());
+  EXPECT_EQ(stop.interrupt_fd, -1);
+  EXPECT_EQ(harness::interrupting_signal(), 0);
+}
+
+TEST(RunnerInterruptTest, FailsTheRunningTestNamingTheSignalAndStartsNoOther) {
+  const Release release;
+  static constexpr harness::TestRecord TABLE[] = {record("a_hangs", &blocks_until_released), record("b_later", &quick)};
+  const SelectedTest tests[] = {{&TABLE[0], false}, {&TABLE[1], false}};
+  CollectingReporter reporter;
+  RunnerSettings settings;
+  settings.max_parallel = 1;
+  settings.stop_grace = std::chrono::milliseconds(50);
+  settings.events = std::make_shared<RunEvents>();
+  std::jthread interrupter([events = settings.events] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_blocking && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    events->interrupt(SIGTERM);
+    events->interrupt(SIGINT);  // only the first counts
+  });
+
+  const RunnerResult result = run_selected(tests, reporter, lasting_sink(), settings);
+
+  EXPECT_EQ(result.interrupted_by, SIGTERM);
+  EXPECT_EQ(result.abandoned, 1u);
+  ASSERT_EQ(reporter.outcomes.size(), 2u);
+  ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
+  EXPECT_EQ(reporter.outcomes[0].failure->message,
+            "interrupted by SIGTERM; the test did not end within 0.05 s and its thread was abandoned");
+  EXPECT_EQ(reporter.outcomes[0].failure->kind, FailureKind::error);
+  EXPECT_EQ(reporter.outcomes[1].status, TestStatus::ignored);
+  EXPECT_EQ(reporter.outcomes[1].ignore_reason, "not run: interrupted by SIGTERM");
+}
+
+void passes_after_blocking() { blocks_until_released(); }
+
+TEST(RunnerInterruptTest, FailsATestThatEndsWithinTheGraceAfterTheSignal) {
+  g_released = false;
+  g_blocking = false;
+  static constexpr harness::TestRecord ENDS = record("ends", &passes_after_blocking);
+  const SelectedTest tests[] = {{&ENDS, false}};
+  CollectingReporter reporter;
+  RunnerSettings settings;
+  settings.stop_grace = std::chrono::seconds(20);
+  settings.events = std::make_shared<RunEvents>();
+  std::jthread interrupter([events = settings.events] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!g_blocking && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    events->interrupt(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    g_released = true;
+  });
+
+  const RunnerResult result = run_selected(tests, reporter, lasting_sink(), settings);
+
+  EXPECT_EQ(result.abandoned, 0u);
+  ASSERT_EQ(reporter.outcomes.size(), 1u);
+  EXPECT_EQ(reporter.outcomes[0].status, TestStatus::failed);
+  ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
+  EXPECT_EQ(reporter.outcomes[0].failure->message, "interrupted by SIGHUP");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "harness/internal/selection.hpp"
+#include "internal/selection.hpp"
 
 #include <gtest/gtest.h>
 

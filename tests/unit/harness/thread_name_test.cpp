@@ -1,4 +1,4 @@
-#include "harness/internal/thread_name.hpp"
+#include "internal/thread_name.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+#pragma once
+// Whether the console report is coloured.
+
+#include "internal/options.hpp"
+
+namespace harness::internal {
+
+// The variables that --color auto heeds; null when unset.
+struct ColorEnvironment {
+  const char* no_color = nullptr;        // NO_COLOR
+  const char* clicolor_force = nullptr;  // CLICOLOR_FORCE
+  const char* term = nullptr;            // TERM
+};
+
+// --color always or never decides alone. Under auto, in this order: a
+// non-empty NO_COLOR means no colour (no-color.org); a CLICOLOR_FORCE other
+// than empty or "0" means colour, even when standard output is not a
+// terminal; TERM=dumb means no colour; otherwise colour on a terminal.
+[[nodiscard]] bool use_color(ColorChoice choice, const ColorEnvironment& environment, bool stdout_is_terminal);
+
+// The process's own variables.
+[[nodiscard]] ColorEnvironment color_environment();
+
+}  // namespace harness::internal

@@ -1,0 +1,82 @@
+#include "internal/reporters/console_text.hpp"
+
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <algorithm>
+#include <string>
+
+#include "text/terminal_safe.hpp"
+
+namespace harness::internal {
+namespace {
+
+std::string_view ansi_code(Color color) {
+  switch (color) {
+    case Color::green: return "\x1b[32m";
+    case Color::red: return "\x1b[31m";
+    case Color::yellow: return "\x1b[33m";
+  }
+  return "";
+}
+
+// A "failures:" or "successes:" section: a "---- NAME stdout ----" block per
+// test with output, then the names, sorted and indented.
+void write_outputs_section(std::ostream& out, std::string_view title, const std::vector<TestOutcome>& outcomes) {
+  fmt::print(out, "\n{}:\n", title);
+  std::string blocks;
+  std::vector<std::string_view> names;
+  for (const TestOutcome& outcome : outcomes) {
+    names.push_back(outcome.record->name);
+    const std::string output = full_output(outcome);
+    if (!output.empty()) {
+      blocks += fmt::format("---- {} stdout ----\n{}\n", text::terminal_safe(outcome.record->name),
+                            text::terminal_safe(output));
+    }
+  }
+  if (!blocks.empty()) out << '\n' << blocks;
+  fmt::print(out, "\n{}:\n", title);
+  std::sort(names.begin(), names.end());
+  for (std::string_view name : names) fmt::print(out, "    {}\n", text::terminal_safe(name));
+}
+
+}  // namespace
+
+void write_colored(std::ostream& out, std::string_view text, Color color, bool enabled) {
+  if (enabled) {
+    out << ansi_code(color) << text << "\x1b[0m";
+  } else {
+    out << text;
+  }
+}
+
+void write_running_line(std::ostream& out, const RunStart& start) {
+  fmt::print(out, "\nrunning {} {}", start.test_count, start.test_count == 1 ? "test" : "tests");
+  if (start.shuffle_seed) fmt::print(out, " (shuffle seed: {})", *start.shuffle_seed);
+  out << '\n';
+}
+
+void write_long_running_line(std::ostream& out, const TestRecord& test) {
+  fmt::print(out, "test {} has been running for over {} seconds\n", text::terminal_safe(test.name),
+             LONG_RUNNING_AFTER.count());
+}
+
+void RunEnd::keep(const TestOutcome& outcome) {
+  if (outcome.status == TestStatus::failed) failures_.push_back(outcome);
+  if (outcome.status == TestStatus::passed && show_output_) successes_.push_back(outcome);
+}
+
+void RunEnd::write(std::ostream& out, const RunTotals& totals) const {
+  if (show_output_) write_outputs_section(out, "successes", successes_);
+  if (!failures_.empty()) write_outputs_section(out, "failures", failures_);
+  out << "\ntest result: ";
+  if (totals.success()) {
+    write_colored(out, "ok", Color::green, color_);
+  } else {
+    write_colored(out, "FAILED", Color::red, color_);
+  }
+  fmt::print(out, ". {} passed; {} failed; {} ignored; 0 measured; {} filtered out; finished in {:.2f}s\n\n",
+             totals.passed, totals.failed, totals.ignored, totals.filtered_out, totals.exec_time.count());
+}
+
+}  // namespace harness::internal

@@ -1,0 +1,106 @@
+// The JUnit XML report (--format junit) in the shape CI servers read:
+// testsuites > testsuite > testcase, with failure (an assertion that did
+// not hold), error (a test that could not reach its verdict), skipped and
+// system-out. Where the strict schemas and the readers disagree (`file` and
+// `line` on testcase, `skipped` counts, a timestamp in UTC with its "Z") this
+// follows the readers: Jenkins' JUnit plugin, GitLab, the GitHub test-report
+// actions and xunit-viewer all read these.
+// Written whole when the run ends. Every name, message and output passes
+// through the XML escaping, so the document stays well-formed whatever the
+// tests print.
+#include <fmt/format.h>
+#include <fmt/ostream.h>
+
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+#include "internal/reporters/reporters.hpp"
+#include "text/xml_escape.hpp"
+
+namespace harness::internal {
+namespace {
+
+// ISO 8601 in UTC, to the second: 2024-05-01T12:34:56Z.
+std::string iso8601_utc(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[sizeof "YYYY-MM-DDTHH:MM:SSZ" + 8];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+bool is_error(const TestOutcome& outcome) {
+  return outcome.failure.has_value() && outcome.failure->kind == FailureKind::error;
+}
+
+class JunitReporter final : public Reporter {
+ public:
+  JunitReporter(const ReportSettings& settings, std::ostream& out) : settings_(settings), out_(out) {}
+
+  void run_started(const RunStart&) override { started_at_ = std::chrono::system_clock::now(); }
+  void test_started(const TestRecord&) override {}
+  void test_running_long(const TestRecord&) override {}
+  void test_finished(const TestOutcome& outcome) override { outcomes_.push_back(outcome); }
+
+  void run_finished(const RunTotals& totals) override {
+    const std::string suite = text::escape_xml_attribute(settings_.suite_name);
+    const std::size_t tests = totals.passed + totals.failed + totals.ignored;
+    std::size_t errors = 0;
+    for (const TestOutcome& outcome : outcomes_) errors += is_error(outcome);
+    const std::size_t failures = totals.failed - errors;
+    out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    fmt::print(out_,
+               "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\">\n",
+               suite, tests, failures, errors, totals.ignored, totals.exec_time.count());
+    fmt::print(out_,
+               "  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\" "
+               "timestamp=\"{}\">\n",
+               suite, tests, failures, errors, totals.ignored, totals.exec_time.count(), iso8601_utc(started_at_));
+    for (const TestOutcome& outcome : outcomes_) write_test_case(suite, outcome);
+    out_ << "  </testsuite>\n</testsuites>\n";
+  }
+
+ private:
+  void write_test_case(const std::string& suite, const TestOutcome& outcome) {
+    const TestRecord& test = *outcome.record;
+    fmt::print(out_, "    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\" file=\"{}\"", suite,
+               text::escape_xml_attribute(test.name), outcome.exec_time.count(),
+               text::escape_xml_attribute(test.source.file));
+    if (test.source.start_line > 0) fmt::print(out_, " line=\"{}\"", test.source.start_line);
+    out_ << ">\n";
+    if (outcome.failure) {
+      // Some CI servers show the attribute, others the body: both hold it.
+      const std::string_view element = is_error(outcome) ? "error" : "failure";
+      fmt::print(out_, "      <{} message=\"{}\" type=\"{}\">{}</{}>\n", element,
+                 text::escape_xml_attribute(outcome.failure->message), is_error(outcome) ? "error" : "assertion",
+                 text::escape_xml_text(describe_failure(test.name, *outcome.failure)), element);
+    }
+    if (outcome.status == TestStatus::ignored) {
+      if (outcome.ignore_reason) {
+        fmt::print(out_, "      <skipped message=\"{}\"/>\n", text::escape_xml_attribute(*outcome.ignore_reason));
+      } else {
+        out_ << "      <skipped/>\n";
+      }
+    }
+    const bool show_output = outcome.status == TestStatus::failed || settings_.show_output;
+    if (show_output && !outcome.captured.empty()) {
+      fmt::print(out_, "      <system-out>{}</system-out>\n", text::escape_xml_text(outcome.captured));
+    }
+    out_ << "    </testcase>\n";
+  }
+
+  ReportSettings settings_;
+  std::ostream& out_;
+  std::chrono::system_clock::time_point started_at_;
+  std::vector<TestOutcome> outcomes_;
+};
+
+}  // namespace
+
+std::unique_ptr<Reporter> make_junit_reporter(const ReportSettings& settings, std::ostream& out) {
+  return std::make_unique<JunitReporter>(settings, out);
+}
+
+}  // namespace harness::internal

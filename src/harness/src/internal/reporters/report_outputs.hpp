@@ -1,0 +1,45 @@
+#pragma once
+// The reports of one run: the console's, and the files that --report and
+// --logfile ask for, each written by a reporter of its own. The runner sees
+// them as one reporter; every file is flushed after each event, so that a
+// report file is as complete as the run when the run ends.
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "internal/options.hpp"
+#include "internal/reporters/reporter.hpp"
+
+namespace harness::internal {
+
+class ReportOutputs {
+ public:
+  // Creates or truncates every file; throws std::system_error naming the
+  // file that could not be opened.
+  ReportOutputs(const ReportSettings& console_settings, std::ostream& console, std::span<const ReportFile> files,
+                const std::optional<std::string>& logfile);
+  ReportOutputs(const ReportOutputs&) = delete;
+  ReportOutputs& operator=(const ReportOutputs&) = delete;
+  ~ReportOutputs();
+
+  // Hands each event to the console's reporter and to every file's.
+  [[nodiscard]] Reporter& reporter() noexcept { return *tee_; }
+
+  // What failed when a file could not be written in full, naming the file;
+  // none when all were.
+  [[nodiscard]] std::optional<std::string> write_error() const;
+
+  // One file and its reporter.
+  struct File;
+
+ private:
+  std::vector<std::unique_ptr<File>> files_;
+  std::unique_ptr<Reporter> console_;
+  std::unique_ptr<Reporter> tee_;
+};
+
+}  // namespace harness::internal

@@ -1,0 +1,40 @@
+#pragma once
+// Which tests of the table take part in a run, and whether each is ignored.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "harness/test_record.hpp"
+#include "internal/options.hpp"
+
+namespace harness::internal {
+
+struct SelectedTest {
+  const TestRecord* record = nullptr;
+  bool ignored = false;  // the record's flag, unless --ignored or --include-ignored lifts it
+};
+
+struct Selection {
+  std::vector<SelectedTest> tests;  // in table order
+  std::size_t filtered_out = 0;     // records of the table that are not in `tests`
+};
+
+struct SelectionCriteria {
+  std::vector<std::string> filters;
+  bool exact = false;
+  std::vector<std::string> skips;
+  RunIgnored run_ignored = RunIgnored::no;
+  bool run_tests = true;              // false: only benchmarks run, the rest are ignored (--bench)
+  bool exclude_should_panic = false;  // drop records that expect a failure
+};
+
+// libtest's rules: with no filter every record is selected, else one whose
+// name contains a filter (equals one with `exact`); a record matching a skip
+// (by the same rule) is dropped; --ignored keeps only the ignored records;
+// --exclude-should-panic drops those that expect a failure; --bench alone
+// keeps the others but marks them ignored.
+[[nodiscard]] Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteria& criteria);
+
+}  // namespace harness::internal

@@ -1,0 +1,190 @@
+// The harness's entry: a flat ladder from the command line to the exit
+// status. Every way out that is not a clean run returns EXIT_TESTS_FAILED
+// with a message on standard error; the process is ended here only when
+// returning is unsafe (see run.hpp).
+#include "harness/run.hpp"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <variant>
+
+#include "internal/color_choice.hpp"
+#include "internal/listing.hpp"
+#include "internal/options.hpp"
+#include "internal/output_sink.hpp"
+#include "internal/reporters/report_outputs.hpp"
+#include "internal/run_events.hpp"
+#include "internal/runner.hpp"
+#include "internal/selection.hpp"
+#include "internal/shuffle.hpp"
+#include "internal/signal_watcher.hpp"
+
+namespace harness {
+namespace {
+
+using namespace internal;
+
+// While the harness runs, a closed standard output (or a child's closed
+// pipe) is a write error to report, not a signal that kills the process.
+class [[nodiscard]] SigpipeIgnored {
+ public:
+  SigpipeIgnored() { previous_ = std::signal(SIGPIPE, SIG_IGN); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+  ~SigpipeIgnored() {
+    if (previous_ != SIG_ERR) std::signal(SIGPIPE, previous_);
+  }
+
+ private:
+  void (*previous_)(int) = SIG_ERR;
+};
+
+int fail_with(std::string_view message) {
+  fmt::print(stderr, "{}\n", message);
+  return EXIT_TESTS_FAILED;
+}
+
+// The report is part of the result: when any of it could not be written the
+// run has not succeeded, whatever the tests did.
+int check_written(const OutputSink& sink, int status) {
+  if (const std::error_code error = sink.error()) {
+    return fail_with(fmt::format("error: failed to write the test report to standard output: {}", error.message()));
+  }
+  return status;
+}
+
+std::string program_name(int argc, const char* const* argv) {
+  if (argc < 1 || argv[0] == nullptr) return "tests";
+  const std::string_view path = argv[0];
+  return std::string(path.substr(path.rfind('/') + 1));
+}
+
+struct RunPlan {
+  std::size_t thread_count = 1;
+  std::optional<std::chrono::seconds> time_limit;
+  std::optional<std::uint64_t> shuffle_seed;
+  std::string suite_name;
+};
+
+// Ends the process when returning is unsafe: by the interrupting signal, or
+// without static destructors when a test thread was abandoned.
+void end_if_unsafe_to_return(const RunnerResult& result, int status) {
+  if (result.interrupted_by != 0) die_by_signal(result.interrupted_by);
+  if (result.abandoned > 0) std::_Exit(status);
+}
+
+int run_selection(const Selection& selection, const Options& options, const RunPlan& plan) {
+  OutputSink sink(STDOUT_FILENO);
+  const ReportSettings report_settings{
+      .format = options.format,
+      .color = use_color(options.color, color_environment(), ::isatty(STDOUT_FILENO) == 1),
+      .show_output = options.show_output,
+      .report_time = options.report_time,
+      .one_at_a_time = plan.thread_count == 1,
+      .suite_name = plan.suite_name};
+  std::unique_ptr<ReportOutputs> reports;
+  try {
+    reports = std::make_unique<ReportOutputs>(report_settings, sink.stream(), options.report_files, options.logfile);
+  } catch (const std::system_error& error) {
+    return fail_with(
+        fmt::format("error: cannot create the report file: {}; check that its directory exists and is "
+                    "writable",
+                    error.what()));
+  }
+  Reporter& reporter = reports->reporter();
+
+  auto events = std::make_shared<RunEvents>();
+  // Before the first test thread starts, so that every one inherits the
+  // blocked signals.
+  const SignalWatcher watcher([events](int signal) { events->interrupt(signal); });
+  const RunnerSettings runner_settings{
+      .max_parallel = plan.thread_count,
+      .capture = options.nocapture ? CaptureMode::pass_through : CaptureMode::capture,
+      .time_limit = plan.time_limit,
+      .events = events,
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  sink.emit([&] { reporter.run_started({selection.tests.size(), plan.shuffle_seed}); });
+  RunnerResult result = run_selected(selection.tests, reporter, sink, runner_settings);
+  if (result.thread_error) {
+    const int status = fail_with(fmt::format("error: {}", *result.thread_error));
+    end_if_unsafe_to_return(result, status);
+    return status;
+  }
+
+  result.totals.filtered_out = selection.filtered_out;
+  result.totals.exec_time = std::chrono::steady_clock::now() - start;
+  sink.emit([&] { reporter.run_finished(result.totals); });
+  int status = check_written(sink, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
+  if (const auto error = reports->write_error()) status = fail_with(fmt::format("error: {}", *error));
+  end_if_unsafe_to_return(result, status);
+  return status;
+}
+
+int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
+  const CommandLine command_line = parse_command_line(argc, argv);
+  if (const auto* error = std::get_if<CommandLineError>(&command_line)) return fail_with(error->message);
+  if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
+    OutputSink sink(STDOUT_FILENO);
+    sink.write_text(help->usage);
+    if (!settings.help_footer.empty()) {
+      sink.write_text("\n");
+      sink.write_text(settings.help_footer);
+    }
+    return check_written(sink, EXIT_TESTS_PASSED);
+  }
+  const Options& options = std::get<Options>(command_line);
+
+  Selection selection = select_tests(tests, {.filters = options.filters,
+                                             .exact = options.exact,
+                                             .skips = options.skips,
+                                             .run_ignored = options.run_ignored,
+                                             .run_tests = options.run_tests,
+                                             .exclude_should_panic = options.exclude_should_panic});
+  // Listed in table order, as libtest lists in name order even with --shuffle.
+  if (options.list) {
+    OutputSink sink(STDOUT_FILENO);
+    sink.emit([&] { write_listing(sink.stream(), selection, options.format); });
+    return check_written(sink, EXIT_TESTS_PASSED);
+  }
+
+  RunPlan plan;
+  plan.suite_name = program_name(argc, argv);
+  if (options.shuffle) {
+    plan.shuffle_seed = options.shuffle_seed.value_or(seed_from_clock());
+    shuffle_tests(selection.tests, *plan.shuffle_seed);
+  }
+
+  const auto thread_count = resolve_thread_count(options.test_threads, std::getenv(THREAD_COUNT_VARIABLE));
+  if (const auto* error = std::get_if<CommandLineError>(&thread_count)) return fail_with(error->message);
+  plan.thread_count = std::get<std::size_t>(thread_count);
+  const auto time_limit = resolve_time_limit(options.test_timeout, std::getenv(TIME_LIMIT_VARIABLE));
+  if (const auto* error = std::get_if<CommandLineError>(&time_limit)) return fail_with(error->message);
+  plan.time_limit = std::get<std::optional<std::chrono::seconds>>(time_limit);
+
+  return run_selection(selection, options, plan);
+}
+
+}  // namespace
+
+int run_tests(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
+  const SigpipeIgnored sigpipe_ignored;
+  // What the program printed through stdio before handing over must come
+  // before the report, which bypasses stdio.
+  std::fflush(stdout);
+  try {
+    return run_checked(tests, argc, argv, settings);
+  } catch (const std::exception& error) {
+    return fail_with(fmt::format("error: the test harness failed: {}", error.what()));
+  }
+}
+
+}  // namespace harness
