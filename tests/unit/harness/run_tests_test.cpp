@@ -71,6 +71,9 @@ class RunTestsTest : public testing::Test {
  protected:
   void SetUp() override { g_bodies_run = 0; }
   ScopedEnv no_thread_variable_{"QOR_TEST_THREADS", nullptr};
+  ScopedEnv no_time_limit_variable_{"QOR_TEST_TIMEOUT", nullptr};
+  ScopedEnv no_forced_colour_{"CLICOLOR_FORCE", nullptr};
+  ScopedEnv no_no_colour_{"NO_COLOR", nullptr};
 };
 
 struct StatusCase {
@@ -137,6 +140,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRunTest,
                                          RefusedCase{"variable_empty", {}, ""},
                                          RefusedCase{"variable_negative", {}, "-4"}),
                          harness_test::ByLabel());
+
+TEST_F(RunTestsTest, AnInvalidTimeLimitVariableStopsTheRunWithItsName) {
+  const ScopedEnv variable("QOR_TEST_TIMEOUT", "soon");
+  const auto run = run_captured(PASSING, {});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_EQ(run.err, "error: QOR_TEST_TIMEOUT must be a whole number of seconds from 1 to 31536000, got \"soon\"\n");
+}
+
+TEST_F(RunTestsTest, ForcedColourReachesAFile) {
+  const ScopedEnv force("CLICOLOR_FORCE", "1");
+  const auto run = run_captured(PASSING, {});
+  EXPECT_NE(run.out.find("\x1b[32mok\x1b[0m"), std::string::npos) << run.out;
+}
 
 TEST_F(RunTestsTest, ValidThreadVariableIsUsed) {
   const ScopedEnv variable("QOR_TEST_THREADS", "1");

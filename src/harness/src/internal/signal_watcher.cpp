@@ -105,8 +105,11 @@ void SignalWatcher::watch() noexcept {
     const int signal = static_cast<int>(info.ssi_signo);
     int expected = 0;
     if (!first_signal.compare_exchange_strong(expected, signal)) die_by_signal(signal);
-    (void)posix::write_all(interrupt_write_.get(), "x");
+    // The runner learns of the signal before any test can: a test woken by
+    // the interrupt fd then always ends after the interruption, and is
+    // reported as interrupted.
     if (on_interrupt_) on_interrupt_(signal);
+    (void)posix::write_all(interrupt_write_.get(), "x");
   }
 }
 

@@ -6,9 +6,9 @@
 // on a thread of its own through a signalfd. No handler ever runs in signal
 // context, so nothing here has to be async-signal-safe.
 //
-// On the first signal it records the signal (interrupting_signal()), makes
-// the interrupt fd readable for good (a pipe that nobody reads) and calls
-// `on_interrupt` on its thread. A second signal ends the process at once, by
+// On the first signal it records the signal (interrupting_signal()), calls
+// `on_interrupt` on its thread and then makes the interrupt fd readable for
+// good (a pipe that nobody reads). A second signal ends the process at once, by
 // that signal. A signal that was ignored when the watcher started (nohup,
 // a shell's background job) stays ignored.
 //
