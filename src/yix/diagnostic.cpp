@@ -6,12 +6,12 @@ namespace yix {
 namespace {
 
 void append_escaped(std::string& out, std::string_view bytes) {
-  constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     out += "\\x";
-    out += HEX_DIGITS[byte >> 4U];
-    out += HEX_DIGITS[byte & 0xFU];
+    out += hex_digits[byte >> 4U];
+    out += hex_digits[byte & 0xFU];
   }
 }
 

@@ -11,14 +11,13 @@
 #include <system_error>
 
 #include "file_util.hpp"
+#include "labelled_case.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
 
@@ -99,8 +98,7 @@ TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
-struct LeftoverCase {
-  const char* label;
+struct LeftoverCase : yix_test::LabelledCase {
   const char* entry;
   bool removed;
 };
@@ -128,6 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Entries, StaleTemporaryTest,
                                          LeftoverCase{"suffix_not_alphanumeric", ".state.json.a1B2-3", false},
                                          LeftoverCase{"other_name", ".other.json.a1B2c3", false},
                                          LeftoverCase{"without_the_dot", "state.json.a1B2c3", false}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 }  // namespace

@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "child_run.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
-using harness_test::PrintTo;
 using yix_test::ChildResult;
 
 ChildResult run_yix(const std::vector<std::string>& arguments, const std::string& input = "") {
@@ -30,8 +29,7 @@ ChildResult run_yix(const std::vector<std::string>& arguments, const std::string
 
 enum class Err { none, one_warning, usage };
 
-struct CommandLineCase {
-  const char* label;
+struct CommandLineCase : yix_test::LabelledCase {
   std::vector<std::string> arguments;
   int exit_code;
   const char* stdout_part;  // "" when stdout must stay empty
@@ -88,12 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"unknown_subcommand", {"hook-chek"}, 2, "", Err::usage, "hook-chek"},
         CommandLineCase{"unknown_option", {"--bogus", "hook-check"}, 2, "", Err::usage, "--bogus"},
         CommandLineCase{"help_of_an_unknown_subcommand", {"help", "bogus"}, 2, "", Err::usage, "bogus"}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // Every form of help says what a user needs without the source at hand, in
 // lines that fit an 80-column terminal.
-struct HelpCase {
-  const char* label;
+struct HelpCase : yix_test::LabelledCase {
   std::vector<std::string> arguments;
 };
 
@@ -114,6 +111,6 @@ TEST_P(HelpTextTest, FitsEightyColumnsAndNamesFilesVariablesStreamsAndExitStatus
 INSTANTIATE_TEST_SUITE_P(Forms, HelpTextTest,
                          testing::Values(HelpCase{"long_help", {"--help"}}, HelpCase{"help_subcommand", {"help"}},
                                          HelpCase{"hook_check_help", {"hook-check", "--help"}}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 }  // namespace

@@ -13,14 +13,13 @@
 #include "child_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using yix_test::ChildResult;
 using yix_test::emitted;
 using yix_test::MAIN_RECORD;
@@ -36,15 +35,14 @@ using yix_test::write_bytes;
 // sentinel and come for the lock, so that none can find the sentinel written
 // before it decides; it lets go after a second at most, well inside the
 // runs' own bound on the wait.
-struct ParallelCase {
-  const char* label;
+struct ParallelCase : yix_test::LabelledCase {
   std::string recorded_before;  // empty: no sentinel
 };
 
 class ParallelRunsTest : public testing::TestWithParam<ParallelCase> {};
 
 TEST_P(ParallelRunsTest, ExactlyOneEmits) {
-  constexpr int RUN_COUNT = 16;
+  constexpr int run_count = 16;
   const fixture::TempDir home;
   if (!GetParam().recorded_before.empty()) {
     ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam().recorded_before));
@@ -52,11 +50,11 @@ TEST_P(ParallelRunsTest, ExactlyOneEmits) {
   std::vector<std::future<ChildResult>> runs;
   {
     yix_test::HeldLock gate(home.path());
-    for (int i = 0; i < RUN_COUNT; ++i) {
+    for (int i = 0; i < run_count; ++i) {
       runs.push_back(std::async(std::launch::async, [&] { return run_hook_check(home.path(), MAIN_RECORD); }));
     }
     // The gate's own descriptor and one per run.
-    (void)yix_test::wait_for_waiters(home.path(), RUN_COUNT + 1, std::chrono::milliseconds(1000),
+    (void)yix_test::wait_for_waiters(home.path(), run_count + 1, std::chrono::milliseconds(1000),
                                      std::chrono::seconds(30));
   }
   int emissions = 0;
@@ -73,7 +71,7 @@ TEST_P(ParallelRunsTest, ExactlyOneEmits) {
 INSTANTIATE_TEST_SUITE_P(Recorded, ParallelRunsTest,
                          testing::Values(ParallelCase{"first_install", ""},
                                          ParallelCase{"after_upgrade", R"({"version":"9.9.8"})"}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 // Another process keeps the lock (a yix stopped while holding it looks the
 // same to the kernel): the run gives up after its bound, silent, with one

@@ -7,15 +7,12 @@
 
 #include <string>
 
-#include "unit/harness/by_label.hpp"
+#include "labelled_case.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
-using harness_test::PrintTo;
-
-struct PrintableCase {
-  const char* label;
+struct PrintableCase : yix_test::LabelledCase {
   std::string bytes;
   std::string shown;
 };
@@ -43,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintableCase{"not_utf8", "9.\xFF", "9.\\xFF"},
                     PrintableCase{"utf8_text", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
                     PrintableCase{"cut_after_the_bound", std::string(401, 'a'), std::string(400, 'a') + "..."}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 TEST(DiagnosticTest, WarningLineIsOneCleanLineWhateverItsParts) {
   const std::string line = yix::warning_line("hook-check", "what\n", "detail\r\n\x1B]0;title\x07");

@@ -12,15 +12,14 @@
 #include <string>
 
 #include "file_util.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 #include "warning_check.hpp"
 #include "yix/sentinel.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using yix::RecordInput;
 using yix_test::is_one_warning_line;
 using yix_test::read_bytes;
@@ -77,8 +76,7 @@ TEST(HookCheckTest, SubagentAndEchoCommuneStaySilentAndWriteNothing) {
   EXPECT_TRUE(fs::is_empty(home.path()));
 }
 
-struct BadInputCase {
-  const char* label;
+struct BadInputCase : yix_test::LabelledCase {
   RecordInput input;
   const char* reason;
 };
@@ -112,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A parser message quoting a long token with a line end in it is
         // still one line, and cut short.
         BadInputCase{"long_token", {"\"" + std::string(5000, 'a') + "\n", RecordInput::End::complete, 0}, "..."}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 TEST(HookCheckTest, UnwritableHomeGivesSilenceAndOneWarning) {
   const fixture::TempDir root;

@@ -6,11 +6,10 @@
 
 #include <string>
 
-#include "unit/harness/by_label.hpp"
+#include "labelled_case.hpp"
 
 namespace {
 
-using harness_test::PrintTo;
 using yix::BadHookRecord;
 using yix::parse_hook_record;
 
@@ -35,8 +34,7 @@ TEST(HookRecordTest, NonAsciiTextInAValidRecordIsKept) {
   EXPECT_EQ(parse_hook_record("{\"session_id\":\"s\xC3\xA9\"}").session_id, "s\xC3\xA9");
 }
 
-struct BadRecordCase {
-  const char* label;
+struct BadRecordCase : yix_test::LabelledCase {
   std::string bytes;
   const char* reason;  // a part of the message
 };
@@ -74,6 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"no_session", R"({"agent_id":"a"})", "session_id"},
         BadRecordCase{"numeric_session", R"({"session_id":7})", "session_id"},
         BadRecordCase{"numeric_agent", R"({"session_id":"s","agent_id":1})", "agent_id"}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 }  // namespace

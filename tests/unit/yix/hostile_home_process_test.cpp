@@ -16,14 +16,13 @@
 
 #include "child_run.hpp"
 #include "file_util.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using yix_test::ChildResult;
 using yix_test::emitted;
 using yix_test::is_one_warning_line;
@@ -42,8 +41,7 @@ void make_fifo(const fs::path& path) {
 // every tool use, so each gives silence and one warning. The first two hang
 // a hook that opens the home without O_DIRECTORY or the sentinel blocking;
 // all of them defeat root, which the test machine often is.
-struct UnusableHomeCase {
-  const char* label;
+struct UnusableHomeCase : yix_test::LabelledCase {
   // Makes the home below `root` and returns it.
   std::function<fs::path(const fs::path& root)> make;
 };
@@ -91,13 +89,12 @@ INSTANTIATE_TEST_SUITE_P(Homes, UnusableHomeTest,
                                                             fs::create_directories(sentinel_in(root / "home"));
                                                             return root / "home";
                                                           }}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 // A sentinel that is not a regular file of a sane size reads as absent,
 // without blocking (a FIFO with no writer, /dev/zero) and without reading
 // it all: the run shows the primer and puts a real sentinel in its place.
-struct StrangeSentinelCase {
-  const char* label;
+struct StrangeSentinelCase : yix_test::LabelledCase {
   std::function<void(const fs::path& home)> plant;
 };
 
@@ -137,12 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                                           (void)write_bytes(sentinel_in(home),
                                                             std::string(RECORDED_9_9_9) + std::string(1, '\0') + "x");
                                         }}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // The sentinel gets the mode that any file the user creates gets: 0666 less
 // the umask of the process that runs the hook.
-struct UmaskCase {
-  const char* label;
+struct UmaskCase : yix_test::LabelledCase {
   const char* umask;
   fs::perms mode;
 };
@@ -170,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UmaskCase{"group_002", "002",
                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                   fs::perms::group_write | fs::perms::others_read}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // Versions at the edge of what the sentinel can record. Its record is
 // `{"version":"` + version + `"}`, 14 bytes around the version, and is
@@ -178,8 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 // recorded and read back (the second run is silent); one byte more and it
 // is refused, never written, so that it cannot bring the primer back before
 // every tool use.
-struct VersionEdgeCase {
-  const char* label;
+struct VersionEdgeCase : yix_test::LabelledCase {
   std::string version;
   bool recorded;
   const char* warning;  // a part of the warning when refused
@@ -211,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VersionEdgeCase{"fits_the_sentinel_exactly", std::string(4096 - 14, '7'), true, ""},
                     VersionEdgeCase{"one_byte_too_long", std::string(4096 - 13, '7'), false, "4096-byte limit"},
                     VersionEdgeCase{"not_utf8", "9.\xFF.\x1B[31m", false, "not valid UTF-8"}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // A home that is read-only by permission alone: as root the hook runs as the
 // unprivileged user 65534 through setpriv. The first run must warn; a primed

@@ -13,13 +13,12 @@
 #include "child_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using yix_test::ChildResult;
 using yix_test::emitted;
 using yix_test::MAIN_RECORD;
@@ -38,14 +37,14 @@ std::string version_variable(const std::string& version) { return "QOR_OVERRIDE_
 
 TEST(LifecycleProcessTest, FirstRunPrintsTheGoldenEnvelopeAndRecordsTheVersion) {
   const fixture::TempDir home;
-  const auto golden = read_bytes(GOLDEN_FILE);
-  ASSERT_TRUE(golden.has_value()) << "cannot read " << GOLDEN_FILE;
+  const std::string golden = read_bytes(GOLDEN_FILE).value_or("");
+  ASSERT_FALSE(golden.empty()) << "cannot read " << GOLDEN_FILE;
 
   const ChildResult run = run_hook_check(home.path(), MAIN_RECORD, {version_variable(GOLDEN_VERSION)});
 
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
-  EXPECT_EQ(run.out, *golden) << "the envelope line differs from " << GOLDEN_FILE
-                              << "; if the primer changed on purpose, put the new line there";
+  EXPECT_EQ(run.out, golden) << "the envelope line differs from " << GOLDEN_FILE
+                             << "; if the primer changed on purpose, put the new line there";
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"10.20.300"})");
   EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{"last-seen-version.json"})
@@ -87,8 +86,7 @@ TEST(LifecycleProcessTest, PrimedRunTakesNoLockAndWritesNothing) {
   EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{"last-seen-version.json"});
 }
 
-struct SilentCase {
-  const char* label;
+struct SilentCase : yix_test::LabelledCase {
   std::string record;
   std::vector<std::string> extra_env;
 };
@@ -108,14 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
     States, SilentRunTest,
     testing::Values(SilentCase{"subagent", R"({"session_id":"sess-parent","agent_id":"sub-1"})", {}},
                     SilentCase{"echo_commune", R"({"session_id":"sess-echo"})", {"YIX_ECHO_COMMUNE=1"}}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // What a version change means: any difference from the recorded version
 // shows the primer again, once, whichever way the version moved and however
 // many digits it gained or lost. Compared as text ("10.0.0" < "9.9.9") or by
 // order, some of these would stay silent.
-struct VersionChangeCase {
-  const char* label;
+struct VersionChangeCase : yix_test::LabelledCase {
   std::string recorded;
   std::string running;
   bool shows_primer;
@@ -153,6 +150,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionChangeTest,
                                          VersionChangeCase{"minor_downgrade", "1.3.0", "1.2.0", true},
                                          VersionChangeCase{"to_a_prerelease", "1.2.3", "1.2.3-rc.1", true},
                                          VersionChangeCase{"same_two_digit_version", "10.0.0", "10.0.0", false}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 }  // namespace

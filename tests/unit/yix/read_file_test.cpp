@@ -16,18 +16,16 @@
 #include <string>
 
 #include "file_util.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 
 constexpr std::size_t BOUND = 64;
 
-struct ReadCase {
-  const char* label;
+struct ReadCase : yix_test::LabelledCase {
   // Plants something at `path`.
   std::function<void(const fs::path& path)> plant;
   std::optional<std::string> content;
@@ -79,6 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "via link"},
         ReadCase{"dangling_link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); },
                  std::nullopt}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 }  // namespace

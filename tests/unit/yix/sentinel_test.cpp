@@ -17,14 +17,13 @@
 
 #include "file_util.hpp"
 #include "home_lock.hpp"
+#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 #include "yix/directory_lock.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using yix::Claim;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
@@ -36,8 +35,7 @@ TEST(SentinelTest, ContentIsCompactJsonWithoutLineEnd) {
   EXPECT_EQ(yix::sentinel_content(R"(1"\2)"), R"({"version":"1\"\\2"})");
 }
 
-struct RecordedCase {
-  const char* label;
+struct RecordedCase : yix_test::LabelledCase {
   std::string content;
   std::optional<std::string> version;
 };
@@ -64,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"at_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 28, 'x') + "\"}", "9.9.9"},
         RecordedCase{"one_byte_past_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 27, 'x') + "\"}",
                      std::nullopt}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 TEST(SentinelTest, NothingIsRecordedWithoutARegularFileInItsPlace) {
   const fixture::TempDir home;
@@ -113,8 +111,7 @@ TEST(SentinelTest, MatchingSentinelIsLeftUntouched) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-struct StaleCase {
-  const char* label;
+struct StaleCase : yix_test::LabelledCase {
   std::string content;
 };
 
@@ -130,7 +127,7 @@ TEST_P(StaleSentinelTest, IsClaimedAndRewritten) {
 INSTANTIATE_TEST_SUITE_P(Contents, StaleSentinelTest,
                          testing::Values(StaleCase{"older", R"({"version":"9.9.8"})"}, StaleCase{"empty", ""},
                                          StaleCase{"garbage", "garbage"}, StaleCase{"null", R"({"version":null})"}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 TEST(SentinelTest, PlantedSymlinkIsReplacedNotFollowed) {
   const fixture::TempDir home;
@@ -174,7 +171,7 @@ TEST(SentinelTest, UnwritableHomeThrowsWithThePath) {
 // holds the home's lock until every claim has come for it, so that all of
 // them have found no matching sentinel before any can write one.
 TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
-  constexpr int CLAIM_COUNT = 16;
+  constexpr int claim_count = 16;
   for (const char* recorded_before : {"", R"({"version":"1.0.0"})"}) {
     const fixture::TempDir home;
     if (*recorded_before != '\0') {
@@ -184,13 +181,13 @@ TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
     std::vector<std::jthread> threads;
     {
       const yix_test::HeldLock gate(home.path());
-      for (int i = 0; i < CLAIM_COUNT; ++i) {
+      for (int i = 0; i < claim_count; ++i) {
         threads.emplace_back([&] {
           if (yix::claim_sentinel(home.path(), "9.9.9") == Claim::claimed) ++winners;
         });
       }
       // The gate's own descriptor and one per claim.
-      EXPECT_TRUE(yix_test::wait_for_waiters(home.path(), CLAIM_COUNT + 1, std::chrono::milliseconds(1000),
+      EXPECT_TRUE(yix_test::wait_for_waiters(home.path(), claim_count + 1, std::chrono::milliseconds(1000),
                                              std::chrono::seconds(30)));
     }  // the gate opens
     threads.clear();

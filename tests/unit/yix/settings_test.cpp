@@ -8,11 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "unit/harness/by_label.hpp"
+#include "labelled_case.hpp"
 
 namespace {
 
-using harness_test::PrintTo;
 using Environment = std::map<std::string, std::string>;
 
 yix::HookSettings settings_for(const Environment& environment) {
@@ -33,8 +32,7 @@ TEST(SettingsTest, BuildVersionIsStamped) {
   EXPECT_NE(yix::build_version().find('.'), std::string_view::npos);
 }
 
-struct HomeCase {
-  const char* label;
+struct HomeCase : yix_test::LabelledCase {
   Environment environment;
   std::optional<std::string> plugin_home;
 };
@@ -42,11 +40,8 @@ struct HomeCase {
 class PluginHomeTest : public testing::TestWithParam<HomeCase> {};
 
 TEST_P(PluginHomeTest, FollowsQorHomeThenHome) {
-  const auto settings = settings_for(GetParam().environment);
-  ASSERT_EQ(settings.plugin_home.has_value(), GetParam().plugin_home.has_value());
-  if (settings.plugin_home) {
-    EXPECT_EQ(settings.plugin_home->string(), *GetParam().plugin_home);
-  }
+  const auto home = settings_for(GetParam().environment).plugin_home;
+  EXPECT_EQ(home ? std::optional<std::string>(home->string()) : std::nullopt, GetParam().plugin_home);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,
@@ -55,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,
                                          HomeCase{"home_only", {{"HOME", "/h"}}, "/h/.qor"},
                                          HomeCase{"both_empty", {{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
                                          HomeCase{"neither", {}, std::nullopt}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 TEST(SettingsTest, EchoCommuneGuardIsUpForAnyValueButEmptyOrZero) {
   EXPECT_TRUE(settings_for({{"YIX_ECHO_COMMUNE", "1"}}).echo_commune);

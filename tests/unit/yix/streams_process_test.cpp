@@ -18,16 +18,15 @@
 
 #include "child_run.hpp"
 #include "file_util.hpp"
+#include "labelled_case.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/harness/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using harness_test::PrintTo;
 using posix::UniqueFd;
 using yix_test::ChildResult;
 using yix_test::ChildStreams;
@@ -54,8 +53,7 @@ ChildResult run_in(const fs::path& home, const ChildStreams& streams) {
                              streams);
 }
 
-struct BadRecordCase {
-  const char* label;
+struct BadRecordCase : yix_test::LabelledCase {
   std::string record;
   const char* reason;  // a part of the warning
 };
@@ -84,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Quoted back by the parser: none of it may reach a terminal raw.
                     BadRecordCase{"escape_sequences", "{\"session_id\":\x1B]0;title\x07\x1B[31m}", "not valid JSON"},
                     BadRecordCase{"c1_control_and_stray_bytes", "\xC2\x9B\x33\x31m\xFF", "not valid JSON"}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // Standard input as the host, a shell or a broken pipeline may leave it.
 struct PreparedInput {
@@ -94,8 +92,7 @@ struct PreparedInput {
   std::jthread writer;  // writes and closes the input later
 };
 
-struct InputCase {
-  const char* label;
+struct InputCase : yix_test::LabelledCase {
   std::function<void(PreparedInput& input, const fs::path& home)> prepare;
   bool shows_primer;
   const char* warning;  // a part of the warning, or "" for none
@@ -164,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InputCase{"closed",
                               [](PreparedInput& input, const fs::path&) { input.streams.stdin_fd = yix_test::CLOSED; },
                               false, "cannot read the hook record"}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // Fills a pipe to the brim; it stays non-blocking when asked.
 Pipe full_pipe(bool non_blocking) {
@@ -180,8 +177,7 @@ Pipe full_pipe(bool non_blocking) {
 // before it is written (so that two runs never both show it), so the loss
 // must be said, with the way to get it back; and a reader that has gone away
 // must not end yix by SIGPIPE.
-struct OutputCase {
-  const char* label;
+struct OutputCase : yix_test::LabelledCase {
   std::function<Pipe()> make;  // the write end becomes standard output
   const char* reason;
 };
@@ -217,12 +213,11 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"full_non_blocking_pipe", [] { return full_pipe(true); }, "stayed full"},
                     OutputCase{"full_blocking_pipe", [] { return full_pipe(false); }, "stayed full"},
                     OutputCase{"closed_descriptor", [] { return Pipe{}; }, "Bad file descriptor"}),
-    harness_test::ByLabel());
+    yix_test::ByLabel());
 
 // Standard error whose reader has gone: the warning cannot be delivered,
 // and yix still exits 0 rather than dying by SIGPIPE.
-struct GoneStderrCase {
-  const char* label;
+struct GoneStderrCase : yix_test::LabelledCase {
   std::string record;
   bool stdout_gone;
 };
@@ -248,6 +243,6 @@ TEST_P(GoneStderrTest, NeverEndsYix) {
 INSTANTIATE_TEST_SUITE_P(Streams, GoneStderrTest,
                          testing::Values(GoneStderrCase{"warning_about_a_bad_record", "not json", false},
                                          GoneStderrCase{"warning_about_a_lost_primer", std::string(MAIN_RECORD), true}),
-                         harness_test::ByLabel());
+                         yix_test::ByLabel());
 
 }  // namespace
