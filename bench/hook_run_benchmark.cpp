@@ -1,7 +1,9 @@
 // What the fixture adds to one hook run: `yix hook-check` started bare
 // (posix_spawn, input from a file, output to /dev/null, waitpid) against the
-// same run through run_hook_check (pipes, a writer and two reader threads,
-// the child environment), and the cost of one common test frame.
+// same run through run_hook, the reporting form of run_hook_check (pipes, a
+// writer and two reader threads, a process group, the bounded wait, the child
+// environment), the transcript of one run, and the cost of one common test
+// frame.
 //
 //   build/bin/hook_run_benchmark [--benchmark_repetitions=5 ...]
 
@@ -17,7 +19,8 @@
 #include <vector>
 
 #include "posix/unique_fd.hpp"
-#include "support/hook/run_hook_check.hpp"
+#include "support/hook/hook_run.hpp"
+#include "support/hook/hook_transcript.hpp"
 #include "support/sentinel_file.hpp"
 #include "support/test_frame.hpp"
 
@@ -27,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRecord = R"({"session_id":"sess-already-primed"})";
+constexpr const char* RECORD = R"({"session_id":"sess-already-primed"})";
 
 // A home whose sentinel already records the version, so every run is the
 // same silent one.
@@ -35,7 +38,7 @@ class PrimedHome {
  public:
   PrimedHome() {
     fixture::write_sentinel_file(home_.path(), fixture::OVERRIDE_VERSION);
-    std::ofstream(record_) << kRecord;
+    std::ofstream(record_) << RECORD;
   }
   const fs::path& path() const { return home_.path(); }
   const fs::path& record() const { return record_; }
@@ -45,7 +48,7 @@ class PrimedHome {
   fs::path record_ = home_.path() / "record.json";
 };
 
-void BM_BareSpawn(benchmark::State& state) {
+void bare_spawn(benchmark::State& state) {
   const PrimedHome home;
   const std::string yix = YIX_PATH;
   const std::string home_text = home.path().string();
@@ -71,22 +74,30 @@ void BM_BareSpawn(benchmark::State& state) {
     ::waitpid(child, &status, 0);
   }
 }
-BENCHMARK(BM_BareSpawn)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(bare_spawn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RunHookCheck(benchmark::State& state) {
+void run_hook_through_fixture(benchmark::State& state) {
   const PrimedHome home;
   ::setenv("QOR_BIN_EXE_yix", YIX_PATH, 1);
-  for (auto _ : state) benchmark::DoNotOptimize(fixture::run_hook_check(home.path(), kRecord));
+  for (auto _ : state) benchmark::DoNotOptimize(fixture::run_hook(home.path(), RECORD, {}, {}));
 }
-BENCHMARK(BM_RunHookCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(run_hook_through_fixture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_TestFrame(benchmark::State& state) {
+void hook_transcript(benchmark::State& state) {
+  const PrimedHome home;
+  ::setenv("QOR_BIN_EXE_yix", YIX_PATH, 1);
+  const fixture::HookRun run = fixture::run_hook(home.path(), RECORD, {}, {});
+  for (auto _ : state) benchmark::DoNotOptimize(fixture::format_transcript(run));
+}
+BENCHMARK(hook_transcript)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void test_frame(benchmark::State& state) {
   for (auto _ : state) {
     const fixture::TestFrame frame;
     benchmark::DoNotOptimize(frame.tmp.path());
   }
 }
-BENCHMARK(BM_TestFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(test_frame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -11,8 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "harness/assertions.hpp"
 #include "harness/run.hpp"
+#include "support/hook/launcher.hpp"
 #include "support/hook/run_hook_check.hpp"
 #include "support/hook_envelope.hpp"
 #include "support/sentinel_file.hpp"
@@ -175,7 +178,7 @@ QOR_TEST(no_sentinel_first_install_does_not_require_perch) {
 }
 
 // In ascending byte order of name, the order in which the tests start.
-constexpr std::array kTests = {
+constexpr std::array TESTS = {
     QOR_TEST_RECORD(first_install_emits_primer_and_writes_sentinel, harness::TestKind::integration),
     QOR_TEST_RECORD(no_sentinel_first_install_does_not_require_perch, harness::TestKind::integration),
     QOR_TEST_RECORD(primer_body_contains_verbatim_blurb, harness::TestKind::integration),
@@ -184,8 +187,25 @@ constexpr std::array kTests = {
     QOR_TEST_RECORD(subagent_invocation_skips_primer, harness::TestKind::integration),
     QOR_TEST_RECORD(yix_echo_commune_guard_skips_emission, harness::TestKind::integration),
 };
-static_assert(harness::names_in_byte_order(kTests), "the table must stand in ascending byte order of name");
+static_assert(harness::names_in_byte_order(TESTS), "the table must stand in ascending byte order of name");
+
+// What --help adds: the variables through which the hook under test is found
+// and started.
+std::string help_footer() {
+  return fmt::format(
+      "The hook under test:\n"
+      "  QOR_BIN_EXE_yix  the yix binary to run (default: yix beside this program)\n"
+      "  {}\n"
+      "                   a launcher to start it through, such as \"valgrind -q\": split at\n"
+      "                   single spaces, never run through a shell\n"
+      "Every test runs `yix hook-check` in a temporary home of its own and shows each\n"
+      "run (command, input, exit status, output) in its captured output.\n",
+      fixture::launcher_variable_name());
+}
 
 }  // namespace
 
-int main(int argc, char** argv) { return harness::run_tests(kTests, argc, argv); }
+int main(int argc, char** argv) {
+  const std::string footer = help_footer();
+  return harness::run_tests(TESTS, argc, argv, {.help_footer = footer});
+}

@@ -12,11 +12,19 @@
 //   disposition=N   writes "N:default", "N:ignored" or "N:caught" and a newline
 //   blocked         writes the numbers of the blocked signals, or "none", and a newline
 //   fds             writes the numbers of its open descriptors and a newline
+//   hang            sleeps until a signal ends it
+//   grandchild      starts a process that keeps all its descriptors (standard
+//                   output included) and sleeps until a signal ends it, and
+//                   writes that process's pid and a newline
+//   grandchild_detached
+//                   the same, but the grandchild closes descriptors 0, 1 and 2
+//   close_streams   closes descriptors 0, 1 and 2
 //
 // Output goes to standard output. Without an exit action it exits 0.
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,10 +38,10 @@
 
 namespace {
 
-constexpr int kUsageError = 64;
+constexpr int USAGE_ERROR = 64;
 
 void write_all(int fd, std::string_view bytes) {
-  if (!posix::write_all(fd, bytes)) std::_Exit(kUsageError + 1);
+  if (!posix::write_all(fd, bytes)) std::_Exit(USAGE_ERROR + 1);
 }
 
 void write_entries(char* const* entries) {
@@ -76,7 +84,7 @@ void blocked() {
 
 void open_descriptors() {
   DIR* directory = ::opendir("/proc/self/fd");
-  if (directory == nullptr) std::_Exit(kUsageError + 2);
+  if (directory == nullptr) std::_Exit(USAGE_ERROR + 2);
   std::vector<int> numbers;
   while (const dirent* entry = ::readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
@@ -87,6 +95,26 @@ void open_descriptors() {
   std::string line;
   for (const int number : numbers) line += (line.empty() ? "" : " ") + std::to_string(number);
   write_all(1, line + "\n");
+}
+
+[[noreturn]] void hang() {
+  for (;;) ::pause();
+}
+
+void start_grandchild(bool detached) {
+  const pid_t pid = ::fork();
+  if (pid < 0) std::_Exit(USAGE_ERROR + 3);
+  if (pid == 0) {
+    if (detached) {
+      for (const int fd : {0, 1, 2}) ::close(fd);
+    }
+    hang();
+  }
+  write_all(1, std::to_string(pid) + "\n");
+}
+
+void close_streams() {
+  for (const int fd : {0, 1, 2}) ::close(fd);
 }
 
 }  // namespace
@@ -121,9 +149,17 @@ int main(int, char** argv) {
       blocked();
     else if (verb == "fds")
       open_descriptors();
+    else if (verb == "hang")
+      hang();
+    else if (verb == "grandchild")
+      start_grandchild(false);
+    else if (verb == "grandchild_detached")
+      start_grandchild(true);
+    else if (verb == "close_streams")
+      close_streams();
     else if (!verb.empty()) {
       write_all(2, "child_double: unknown action " + action + "\n");
-      return kUsageError;
+      return USAGE_ERROR;
     }
   }
   return 0;

@@ -26,10 +26,14 @@ bool is_blank(std::string_view line) {
 
 // The line as one JSON value, or discarded. Only JSON white space may
 // surround the value: the parser would also skip a leading byte-order mark,
-// which the envelope format does not allow.
+// which the envelope format does not allow, and it takes a NUL byte for the
+// end of its input whatever length it is given, so a line with a NUL (which
+// is never JSON white space nor allowed raw in a string) is refused here.
 json parse_line(std::string_view line) {
-  if (line.starts_with("\xEF\xBB\xBF")) return json(json::value_t::discarded);
-  return json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (line.starts_with("\xEF\xBB\xBF") || line.find('\0') != std::string_view::npos) {
+    return json(json::value_t::discarded);
+  }
+  return json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
 }
 
 const json* lookup(const json& value, const json::json_pointer& pointer) {
@@ -40,8 +44,8 @@ const json* lookup(const json& value, const json::json_pointer& pointer) {
   }
 }
 
-const json::json_pointer kEventName("/hookSpecificOutput/hookEventName");
-const json::json_pointer kAdditionalContext("/hookSpecificOutput/additionalContext");
+const json::json_pointer EVENT_NAME("/hookSpecificOutput/hookEventName");
+const json::json_pointer ADDITIONAL_CONTEXT("/hookSpecificOutput/additionalContext");
 
 }  // namespace
 
@@ -55,10 +59,10 @@ harness::Option<std::string> extract_additional_context(std::string_view stdout_
     if (is_blank(line)) continue;
     const json value = parse_line(line);
     if (value.is_discarded()) continue;
-    const json* event_name = lookup(value, kEventName);
+    const json* event_name = lookup(value, EVENT_NAME);
     if (event_name == nullptr || !event_name->is_string() || *event_name != "PreToolUse") continue;
 
-    const json* context = lookup(value, kAdditionalContext);
+    const json* context = lookup(value, ADDITIONAL_CONTEXT);
     if (context == nullptr || !context->is_string()) return std::nullopt;
     return context->get<std::string>();
   }

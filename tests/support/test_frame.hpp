@@ -4,14 +4,24 @@
 // every exit path the variables are restored before the home is removed, and
 // the lock is released last.
 
-#include "support/override_version.hpp"
+#include <string_view>
+
 #include "support/sandbox/env_guard.hpp"
 #include "support/sandbox/env_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 
 namespace fixture {
 
+// The package version every test forces on the hook, and expects back in the
+// sentinel and in the primer.
+inline constexpr std::string_view OVERRIDE_VERSION = "9.9.9";
+
 struct [[nodiscard]] TestFrame {
+  // Waits for ENV_LOCK without a time limit: each holder's own waits are
+  // bounded by its time limit and the run's interruption, so the lock comes
+  // free once they are. Then starts the test's time limit afresh, so that
+  // waiting for the lock does not count against it, and fails the test at
+  // once, before creating anything, when the run is already interrupted.
   TestFrame();
 
   PoisonableMutex::Guard lock;

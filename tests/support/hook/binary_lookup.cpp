@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "harness/assertions.hpp"
+#include <fmt/format.h>
+
 #include "posix/system_call.hpp"
 
 namespace fixture {
@@ -14,14 +15,14 @@ namespace fixture {
 namespace {
 
 #ifdef _WIN32
-constexpr std::string_view kExecutableSuffix = ".exe";
+constexpr std::string_view EXECUTABLE_SUFFIX = ".exe";
 #else
-constexpr std::string_view kExecutableSuffix = "";
+constexpr std::string_view EXECUTABLE_SUFFIX = "";
 #endif
 
-std::string path_variable(std::string_view name) { return std::string(kBinaryPathPrefix).append(name); }
-
 }  // namespace
+
+std::string binary_path_variable(std::string_view name) { return std::string(BINARY_PATH_PREFIX).append(name); }
 
 std::filesystem::path program_directory_of(const std::filesystem::path& program) {
   std::filesystem::path directory = program.parent_path();
@@ -37,31 +38,33 @@ std::optional<std::filesystem::path> running_program_directory() {
   return program_directory_of(program);
 }
 
-std::optional<std::filesystem::path> find_binary(std::string_view name,
-                                                 const std::optional<std::filesystem::path>& program_directory) {
-  if (const char* value = std::getenv(path_variable(name).c_str())) return std::filesystem::path(value);
+std::optional<BinaryLocation> find_binary(std::string_view name,
+                                          const std::optional<std::filesystem::path>& program_directory) {
+  if (const char* value = std::getenv(binary_path_variable(name).c_str())) {
+    return BinaryLocation{value, BinarySource::path_variable};
+  }
   if (!program_directory) return std::nullopt;
 
-  std::filesystem::path candidate = *program_directory / std::string(name).append(kExecutableSuffix);
+  std::filesystem::path candidate = *program_directory / std::string(name).append(EXECUTABLE_SUFFIX);
   // Anything at all, a dangling link included: whether it will do is for
   // require_regular_file() to say, with a message that names it.
   std::error_code error;
   if (std::filesystem::symlink_status(candidate, error).type() == std::filesystem::file_type::not_found) {
     return std::nullopt;
   }
-  return candidate;
+  return BinaryLocation{std::move(candidate), BinarySource::beside_program};
 }
 
 std::string binary_unset_message(std::string_view name) {
   std::string available;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    if (!text.starts_with(kBinaryPathPrefix)) continue;
-    const std::string_view binary = text.substr(kBinaryPathPrefix.size(), text.find('=') - kBinaryPathPrefix.size());
+    if (!text.starts_with(BINARY_PATH_PREFIX)) continue;
+    const std::string_view binary = text.substr(BINARY_PATH_PREFIX.size(), text.find('=') - BINARY_PATH_PREFIX.size());
     if (!available.empty()) available += ", ";
     available += fmt::format("\"{}\"", binary);
   }
-  const std::string variable = path_variable(name);
+  const std::string variable = binary_path_variable(name);
   if (available.empty()) {
     return fmt::format(
         "`{0}` is unset\n"
@@ -82,12 +85,11 @@ void require_regular_file(const std::filesystem::path& path) {
   throw posix::os_error(error_number, "not a regular file: " + path.string());
 }
 
-std::filesystem::path locate_binary(std::string_view name,
-                                    const std::optional<std::filesystem::path>& program_directory) {
-  std::filesystem::path path =
-      QOR_REQUIRE_SOME_MSG(find_binary(name, program_directory), "{}", binary_unset_message(name));
-  QOR_REQUIRE_OK_MSG(require_regular_file(path), "{} binary must be built", name);
-  return path;
+BinaryLocation locate_binary(std::string_view name, const std::optional<std::filesystem::path>& program_directory) {
+  std::optional<BinaryLocation> location = find_binary(name, program_directory);
+  if (!location) throw BinaryUnsetError(binary_unset_message(name));
+  require_regular_file(location->path);
+  return std::move(*location);
 }
 
 }  // namespace fixture

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "support/override_version.hpp"
+#include "support/test_frame.hpp"
 
 namespace fixture {
 
 namespace {
 
-constexpr std::string_view kTrampolineGuard = "1";
+constexpr std::string_view TRAMPOLINE_GUARD = "1";
 
 }  // namespace
 
@@ -20,7 +20,7 @@ process::EnvironmentList child_environment(const std::filesystem::path& home, co
     environment.set(name, home_text);
   }
   environment.set("QOR_OVERRIDE_PKG_VERSION", OVERRIDE_VERSION);
-  environment.set("QOR_TRAMPOLINE_GUARD", kTrampolineGuard);
+  environment.set("QOR_TRAMPOLINE_GUARD", TRAMPOLINE_GUARD);
   // The hook's own control variables: a test that wants one passes it as an
   // extra pair.
   for (const std::string_view name : {"YIX_ECHO_COMMUNE", "YIX_SESSION_ID", "YIX_HANDOFF_CHILD", "YIX_SKIP_RESUME"}) {

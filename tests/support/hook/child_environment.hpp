@@ -4,11 +4,16 @@
 // and the hook's own control variables removed.
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "support/hook/run_hook_check.hpp"
 #include "support/process/environment_list.hpp"
 
 namespace fixture {
+
+// Extra (name, value) pairs for a child's environment, applied in order.
+using EnvPairs = std::vector<std::pair<std::string, std::string>>;
 
 // A snapshot of the test process's environment with, in this order: QOR_HOME,
 // CLAUDE_PLUGIN_ROOT, HOME and USERPROFILE set to `home`;

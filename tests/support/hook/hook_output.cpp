@@ -19,12 +19,19 @@ std::optional<int> ExitStatus::signal() const noexcept {
   return std::nullopt;
 }
 
+std::string signal_name(int signal) {
+  // Real-time signals have no abbreviation; their number says it all.
+  if (const char* abbreviation = signal > 0 ? ::sigabbrev_np(signal) : nullptr) {
+    return fmt::format("SIG{}", abbreviation);
+  }
+  return fmt::format("signal {}", signal);
+}
+
 std::string debug_form(const ExitStatus& status) {
   if (const auto code = status.code()) return fmt::format("exit status: {}", *code);
   if (const auto number = status.signal()) {
     std::string form = fmt::format("signal: {}", *number);
-    // Real-time signals have no abbreviation; their number says it all.
-    if (const char* abbreviation = ::sigabbrev_np(*number)) form += fmt::format(" (SIG{})", abbreviation);
+    if (::sigabbrev_np(*number) != nullptr) form += fmt::format(" ({})", signal_name(*number));
     if (WCOREDUMP(status.wait_status())) form += " (core dumped)";
     return form;
   }

@@ -27,6 +27,9 @@ class ExitStatus {
   int wait_status_;
 };
 
+// "SIGTERM", or "signal 64" for a signal without a name.
+[[nodiscard]] std::string signal_name(int signal);
+
 // "exit status: 1", or "signal: 9 (SIGKILL)", with " (core dumped)" where so.
 [[nodiscard]] std::string debug_form(const ExitStatus& status);
 

@@ -28,10 +28,16 @@ std::vector<std::string> split_at_single_spaces(std::string_view text) {
   }
 }
 
-process::Command launch_command(const std::filesystem::path& binary, const std::vector<std::string>& arguments) {
+std::optional<std::string> launcher_from_environment() {
+  if (const char* value = std::getenv(launcher_variable_name().c_str())) return std::string(value);
+  return std::nullopt;
+}
+
+process::Command launch_command(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                                const std::optional<std::string>& launcher) {
   process::Command command;
-  if (const char* launcher = std::getenv(launcher_variable_name().c_str())) {
-    std::vector<std::string> pieces = split_at_single_spaces(launcher);
+  if (launcher) {
+    std::vector<std::string> pieces = split_at_single_spaces(*launcher);
     command.program = std::move(pieces.front());
     command.search_path = true;
     command.arguments.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));

@@ -1,22 +1,30 @@
 #include "support/hook/run_hook_check.hpp"
 
+#include <ostream>
+#include <source_location>
+
 #include "harness/assertions.hpp"
-#include "support/hook/binary_lookup.hpp"
-#include "support/hook/child_environment.hpp"
-#include "support/hook/launcher.hpp"
-#include "support/process/run_process.hpp"
+#include "harness/output.hpp"
+#include "harness/test_stop.hpp"
+#include "support/hook/hook_run.hpp"
+#include "support/hook/hook_transcript.hpp"
 
 namespace fixture {
 
-HookOutput run_hook_check(const std::filesystem::path& home, std::string_view stdin_json, const EnvPairs& extra_env) {
-  const std::filesystem::path binary = locate_binary("yix", running_program_directory());
-  process::Command command = launch_command(binary, {"hook-check"});
-  command.environment = child_environment(home, extra_env).entries();
-
-  process::CompletedProcess completed =
-      QOR_REQUIRE_OK_MSG(process::run_process(command, stdin_json), "yix hook-check subprocess failed to spawn");
-  return HookOutput{ExitStatus(completed.wait_status), std::move(completed.stdout_bytes),
-                    std::move(completed.stderr_bytes)};
+HookOutput run_hook_check(const std::filesystem::path& home, std::string_view stdin_json, const EnvPairs& extra_env,
+                          std::source_location where) {
+  HookRun run = [&] {
+    try {
+      return run_hook(home, stdin_json, extra_env, harness::current_test_stop());
+    } catch (const HookRunError& error) {
+      harness::fail_with_error(error.what(), where);
+    }
+  }();
+  harness::test_output() << format_transcript(run) << std::flush;
+  if (run.stopped) {
+    throw harness::AssertionFailure(stop_message(run, harness::interrupting_signal()), std::source_location::current());
+  }
+  return std::move(run.output);
 }
 
 }  // namespace fixture

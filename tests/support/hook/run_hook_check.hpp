@@ -1,36 +1,35 @@
 #pragma once
-// Runs `yix hook-check` once as a child process inside a test's sandbox.
+// Runs `yix hook-check` once as a child process inside a test's sandbox, for
+// the tests of primer_first_run: every way the run can go wrong ends the
+// running test, and every run leaves its transcript in the test's output.
 
 #include <filesystem>
-#include <string>
+#include <source_location>
 #include <string_view>
-#include <utility>
-#include <vector>
 
+#include "support/hook/child_environment.hpp"
 #include "support/hook/hook_output.hpp"
 
 namespace fixture {
 
-using EnvPairs = std::vector<std::pair<std::string, std::string>>;
-
-// Starts `yix hook-check` with the test process's environment plus the fixed
-// sandbox settings for `home` (then `extra_env`, in order, last one wins),
-// writes `stdin_json` to its standard input and closes it, collects both
-// output streams and waits for the exit. A non-zero exit is returned in
-// `status`; a binary that cannot be found or started fails the running test.
+// run_hook() (hook_run.hpp) within the running test's time limit and the
+// run's interruption (harness::current_test_stop()), then:
+//  - writes the run's transcript (hook_transcript.hpp) to the test's output;
+//  - ends the test with an error when yix cannot be found or started:
+//    "`QOR_BIN_EXE_yix` is unset" (two lines), "yix binary must be built:
+//    ..." or "yix hook-check subprocess failed to spawn: ...";
+//  - fails the test when the run was stopped: "yix hook-check timed out
+//    after N s; killed its process group", or "yix hook-check interrupted by
+//    SIGTERM; killed its process group";
+//  - returns the hook output otherwise, a non-zero exit included.
+// A failure names `where`, the call in the test, as its place.
 //
-// The binary is looked up afresh on each call: `QOR_BIN_EXE_yix` when set,
-// else `yix` beside the running program; the build's launcher variable, when
-// set, names the program that starts it. Failures read "`QOR_BIN_EXE_yix` is
-// unset" (two lines), "yix binary must be built: ..." or "yix hook-check
-// subprocess failed to spawn: ...".
-//
-// The call cannot deadlock on the child's pipes: its output and error are
-// drained on two threads while a third writes the input and closes it, and
-// every write end the parent holds is closed before the readers are joined
-// (process/run_process.hpp gives the full account). It waits without a time
-// limit for a child that neither reads its input nor exits.
+// Waits: for the child and its output, bounded only by the test's time limit
+// and the run's interruption; without a limit, a hook that neither ends nor
+// closes its output (or leaves a process holding it) holds the test for as
+// long as that goes on. process/run_process.hpp gives the full account.
 [[nodiscard]] HookOutput run_hook_check(const std::filesystem::path& home, std::string_view stdin_json,
-                                        const EnvPairs& extra_env = {});
+                                        const EnvPairs& extra_env = {},
+                                        std::source_location where = std::source_location::current());
 
 }  // namespace fixture

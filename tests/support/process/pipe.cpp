@@ -30,4 +30,10 @@ Pipe make_pipe() {
   return pipe;
 }
 
+void set_non_blocking(const posix::UniqueFd& fd) {
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  posix::check_errno(flags, "fcntl F_GETFL");
+  posix::check_errno(::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK), "fcntl F_SETFL O_NONBLOCK");
+}
+
 }  // namespace fixture::process

@@ -16,4 +16,9 @@ struct Pipe {
 // Throws std::system_error naming the failed call.
 [[nodiscard]] Pipe make_pipe();
 
+// Makes `fd` non-blocking. For the parent's ends only: a pipe's two ends are
+// separate open files, so the child's end stays blocking, as programs expect
+// of their standard streams. Throws std::system_error naming fcntl.
+void set_non_blocking(const posix::UniqueFd& fd);
+
 }  // namespace fixture::process

@@ -2,7 +2,9 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -70,7 +72,7 @@ void connect_standard_streams(FileActions& actions, StandardStreams streams) {
 #endif
 }
 
-void reset_signals(SpawnAttributes& attributes) {
+void set_attributes(SpawnAttributes& attributes) {
   // A hook must not inherit the test process's ignored SIGPIPE or a blocked
   // signal of the spawning thread: both survive exec otherwise.
   sigset_t all;
@@ -79,24 +81,40 @@ void reset_signals(SpawnAttributes& attributes) {
   ::sigemptyset(&none);
   posix::check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
   posix::check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
+  // Group 0: the child's own pid, so that one kill reaches what it starts.
+  posix::check_error_number(::posix_spawnattr_setpgroup(attributes.get(), 0), "posix_spawnattr_setpgroup");
   posix::check_error_number(
-      ::posix_spawnattr_setflags(attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK)),
+      ::posix_spawnattr_setflags(
+          attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP)),
       "posix_spawnattr_setflags");
+}
+
+// A pidfd for `pid` (Linux 5.3 and later), close-on-exec.
+posix::UniqueFd open_pidfd(pid_t pid) {
+  posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  posix::check_errno(pidfd.get(), "pidfd_open " + std::to_string(pid));
+  return pidfd;
 }
 
 }  // namespace
 
 SpawnedChild::~SpawnedChild() {
   if (pid_ <= 0) return;
-  ::kill(pid_, SIGKILL);
+  kill_group();
   int status = 0;
   posix::retry_on_eintr([&] { return ::waitpid(pid_, &status, 0); });
 }
 
-SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept : pid_(std::exchange(other.pid_, 0)) {}
+SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), pidfd_(std::move(other.pidfd_)) {}
+
+void SpawnedChild::kill_group() const noexcept {
+  if (pid_ > 0) ::kill(-pid_, SIGKILL);
+}
 
 int SpawnedChild::wait() {
   const pid_t pid = std::exchange(pid_, 0);
+  pidfd_.reset();
   int status = 0;
   posix::check_errno(posix::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }),
                      "waitpid " + std::to_string(pid));
@@ -107,7 +125,7 @@ SpawnedChild spawn(const Command& command, StandardStreams streams) {
   FileActions actions;
   connect_standard_streams(actions, streams);
   SpawnAttributes attributes;
-  reset_signals(attributes);
+  set_attributes(attributes);
 
   const std::vector<char*> argv = null_terminated(command.arguments, &command.program);
   const std::vector<char*> envp = null_terminated(command.environment);
@@ -118,7 +136,13 @@ SpawnedChild spawn(const Command& command, StandardStreams streams) {
           ? ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())
           : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
   posix::check_error_number(error_number, std::string(call) + " " + command.program);
-  return SpawnedChild(pid);
+  try {
+    return SpawnedChild(pid, open_pidfd(pid));
+  } catch (const std::system_error&) {
+    // Nobody owns the child yet: kill and reap it here.
+    SpawnedChild orphan(pid, posix::UniqueFd());
+    throw;
+  }
 }
 
 }  // namespace fixture::process

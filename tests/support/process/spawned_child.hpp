@@ -1,8 +1,10 @@
 #pragma once
-// Starting a child process with posix_spawn and owning it until it is reaped.
+// Starting a child process with posix_spawn, in a process group of its own,
+// and owning it (and its group) until it is reaped.
 
 #include <sys/types.h>
 
+#include "posix/unique_fd.hpp"
 #include "support/process/command.hpp"
 
 namespace fixture::process {
@@ -14,12 +16,14 @@ struct StandardStreams {
   int error;
 };
 
-// A started child that has not been reaped yet.
+// A started child that has not been reaped yet. It leads a process group of
+// its own, which holds everything it starts unless that moves itself out
+// (setsid, setpgid); kill_group() reaches them all at once.
 class [[nodiscard]] SpawnedChild final {
  public:
-  explicit SpawnedChild(pid_t pid) noexcept : pid_(pid) {}
-  // A child still running when its owner goes (an exception left the caller
-  // before wait()) is killed and reaped, so it neither lingers as a zombie
+  SpawnedChild(pid_t pid, posix::UniqueFd pidfd) noexcept : pid_(pid), pidfd_(std::move(pidfd)) {}
+  // A child not reaped when its owner goes (an exception left the caller) is
+  // killed with its whole group and reaped, so it neither lingers as a zombie
   // nor keeps pipes open that other threads are waiting on.
   ~SpawnedChild();
   SpawnedChild(SpawnedChild&& other) noexcept;
@@ -28,21 +32,33 @@ class [[nodiscard]] SpawnedChild final {
   SpawnedChild& operator=(const SpawnedChild&) = delete;
 
   [[nodiscard]] pid_t pid() const noexcept { return pid_; }
+  // Readable once the child has exited (a pidfd); the child stays a zombie,
+  // holding its pid and so its group's id, until wait().
+  [[nodiscard]] int exit_fd() const noexcept { return pidfd_.get(); }
 
-  // Waits, without a time limit, until the child ends and returns the status
-  // as waitpid() reports it. Once only. Throws std::system_error naming
-  // waitpid when the wait fails; the child is given up on then.
+  // Sends SIGKILL to every process of the child's group. Safe until wait():
+  // the unreaped child keeps the group's id from being reused.
+  void kill_group() const noexcept;
+
+  // Waits until the child ends and returns the status as waitpid() reports
+  // it. Once only. Unbounded by itself: call it once exit_fd() is readable
+  // or after kill_group(), when it returns at once (a process stuck in the
+  // kernel, as on a hung network file system, dies only when the kernel lets
+  // it). Throws std::system_error naming waitpid when the wait fails; the
+  // child is given up on then.
   [[nodiscard]] int wait();
 
  private:
   pid_t pid_;
+  posix::UniqueFd pidfd_;
 };
 
 // Starts `command` with `streams` as its descriptors 0, 1 and 2 and no other
 // descriptor open, with default dispositions for every signal and an empty
-// signal mask, in the caller's working directory. Throws std::system_error
-// naming posix_spawn (or posix_spawnp) and the program when the child cannot
-// be started, a missing program or a lack of execute permission included.
+// signal mask, as the leader of a new process group, in the caller's working
+// directory. Throws std::system_error naming posix_spawn (or posix_spawnp)
+// and the program when the child cannot be started, a missing program or a
+// lack of execute permission included.
 [[nodiscard]] SpawnedChild spawn(const Command& command, StandardStreams streams);
 
 }  // namespace fixture::process

@@ -11,7 +11,7 @@
 namespace fixture {
 namespace {
 
-constexpr std::array<const char*, 3> kVariables = {"QOR_HOME", "CLAUDE_PLUGIN_ROOT", "QOR_OVERRIDE_PKG_VERSION"};
+constexpr std::array<const char*, 3> PLUGIN_VARIABLES = {"QOR_HOME", "CLAUDE_PLUGIN_ROOT", "QOR_OVERRIDE_PKG_VERSION"};
 
 std::optional<std::string> read_text_variable(const char* name) {
   const char* value = ::getenv(name);
@@ -31,13 +31,14 @@ void assign_variable(const char* name, const std::optional<std::string>& value) 
 
 EnvGuard::EnvGuard(const std::filesystem::path& plugin_home, const std::filesystem::path& plugin_root,
                    std::optional<std::string_view> override_version) {
-  for (std::size_t i = 0; i < kVariables.size(); ++i) saved_[i] = read_text_variable(kVariables[i]);
+  for (std::size_t i = 0; i < PLUGIN_VARIABLES.size(); ++i) saved_[i] = read_text_variable(PLUGIN_VARIABLES[i]);
 
   const std::array<std::optional<std::string>, 3> wanted = {
       plugin_home.string(), plugin_root.string(),
       override_version ? std::optional<std::string>(*override_version) : std::nullopt};
   try {
-    for (std::size_t i = 0; i < kVariables.size(); ++i) QOR_REQUIRE_OK(assign_variable(kVariables[i], wanted[i]));
+    for (std::size_t i = 0; i < PLUGIN_VARIABLES.size(); ++i)
+      QOR_REQUIRE_OK(assign_variable(PLUGIN_VARIABLES[i], wanted[i]));
   } catch (...) {
     // The destructor does not run for a guard that was never constructed.
     restore();
@@ -48,9 +49,9 @@ EnvGuard::EnvGuard(const std::filesystem::path& plugin_home, const std::filesyst
 EnvGuard::~EnvGuard() { restore(); }
 
 void EnvGuard::restore() noexcept {
-  for (std::size_t i = 0; i < kVariables.size(); ++i) {
+  for (std::size_t i = 0; i < PLUGIN_VARIABLES.size(); ++i) {
     try {
-      assign_variable(kVariables[i], saved_[i]);
+      assign_variable(PLUGIN_VARIABLES[i], saved_[i]);
     } catch (const std::system_error&) {
       // Nothing sensible is left to do while releasing.
     }

@@ -28,7 +28,10 @@ class PoisonableMutex {
     int exceptions_when_taken_;
   };
 
-  // Waits without limit for the lock; taken whether poisoned or not.
+  // Waits without limit for the lock; taken whether poisoned or not. The
+  // wait needs no bound of its own: a holder's waits (its hook runs) end at
+  // its time limit or on the run's interruption, whereupon it releases the
+  // lock; without a limit, it waits as long as the holder's hook runs.
   [[nodiscard]] Guard lock() { return Guard(*this); }
   // Set once a holder failed; never cleared.
   [[nodiscard]] bool is_poisoned() const noexcept { return poisoned_.load(); }
@@ -38,6 +41,8 @@ class PoisonableMutex {
   std::atomic<bool> poisoned_{false};
 };
 
-inline PoisonableMutex ENV_LOCK;
+// Upper case like a constant although it is not one: the tests and their
+// readers know the one lock by this name.
+inline PoisonableMutex ENV_LOCK;  // NOLINT(readability-identifier-naming)
 
 }  // namespace fixture

@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace fixture {
 namespace {
 
-constexpr const char* kNameTemplate = "qor-primer-XXXXXX";
+constexpr const char* NAME_TEMPLATE = "qor-primer-XXXXXX";
 
 // Gives the owner full rights on every real directory under `directory`, so
 // that the removal can enter and empty it.
@@ -33,14 +34,18 @@ TempDir::TempDir() {
   if (error) throw std::system_error(error, "cannot find the temporary directory");
   // mkdtemp tries new names itself until one is free, and creates the
   // directory with mode 0700.
-  std::string name = (base / kNameTemplate).string();
+  std::string name = (base / NAME_TEMPLATE).string();
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
   }
   path_ = std::move(name);
 }
 
-TempDir::~TempDir() { remove_tree(path_); }
+TempDir::~TempDir() {
+  if (!path_.empty()) remove_tree(path_);
+}
+
+TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
 
 void remove_tree(const std::filesystem::path& root) noexcept {
   std::error_code error;

@@ -14,9 +14,13 @@ class [[nodiscard]] TempDir {
   // Removes the tree, also when it holds directories without permissions;
   // links are removed, never followed. Errors are ignored.
   ~TempDir();
+  // The directory changes owner; the moved-from handle owns nothing.
+  TempDir(TempDir&& other) noexcept;
+  TempDir& operator=(TempDir&&) = delete;
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
+  // Empty in a moved-from handle.
   [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
 
  private:

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/hook/assertion_failure.hpp"
 #include "unit/scoped_env.hpp"
 
 namespace fs = std::filesystem;
@@ -24,13 +23,21 @@ class BinaryLookupTest : public ::testing::Test {
     std::vector<std::string> names;
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string_view text(*entry);
-      if (text.starts_with(fixture::kBinaryPathPrefix)) names.emplace_back(text.substr(0, text.find('=')));
+      if (text.starts_with(fixture::BINARY_PATH_PREFIX)) names.emplace_back(text.substr(0, text.find('=')));
     }
     for (std::string& name : names) cleared_.push_back(std::make_unique<ScopedEnv>(std::move(name), std::nullopt));
   }
 
+  // What locate_binary() reported instead of a location.
   std::optional<std::string> locate_failure(const std::optional<fs::path>& program_directory) {
-    return failure_message([&] { (void)fixture::locate_binary("yix", program_directory); });
+    try {
+      (void)fixture::locate_binary("yix", program_directory);
+    } catch (const fixture::BinaryUnsetError& error) {
+      return std::string("unset: ") + error.what();
+    } catch (const std::system_error& error) {
+      return std::string("unusable: ") + error.what() + " (os error " + std::to_string(error.code().value()) + ")";
+    }
+    return std::nullopt;
   }
 
   fixture::TempDir dir_;
@@ -54,20 +61,26 @@ TEST_F(BinaryLookupTest, RunningProgramDirectoryIsWhereTheBuildPutsPrograms) {
 TEST_F(BinaryLookupTest, VariableIsTakenUnchangedBeforeTheProgramDirectory) {
   std::ofstream(dir_.path() / "yix").put('x');
   const ScopedEnv variable("QOR_BIN_EXE_yix", "relative/yix");
-  EXPECT_EQ(fixture::find_binary("yix", dir_.path()), fs::path("relative/yix"));
+  const auto location = fixture::find_binary("yix", dir_.path());
+  ASSERT_TRUE(location.has_value());
+  EXPECT_EQ(location.value().path, fs::path("relative/yix"));
+  EXPECT_EQ(location.value().source, fixture::BinarySource::path_variable);
 }
 
 TEST_F(BinaryLookupTest, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken) {
-  EXPECT_EQ(fixture::find_binary("yix", dir_.path()), std::nullopt);
-  EXPECT_EQ(fixture::find_binary("yix", std::nullopt), std::nullopt);
+  EXPECT_FALSE(fixture::find_binary("yix", dir_.path()).has_value());
+  EXPECT_FALSE(fixture::find_binary("yix", std::nullopt).has_value());
 
   fs::create_symlink("missing-target", dir_.path() / "yix");
-  EXPECT_EQ(fixture::find_binary("yix", dir_.path()), dir_.path() / "yix");
+  const auto location = fixture::find_binary("yix", dir_.path());
+  ASSERT_TRUE(location.has_value());
+  EXPECT_EQ(location.value().path, dir_.path() / "yix");
+  EXPECT_EQ(location.value().source, fixture::BinarySource::beside_program);
 }
 
 TEST_F(BinaryLookupTest, UnsetVariableWithoutAnyOtherGivesTheUnitTestHint) {
   EXPECT_EQ(locate_failure(dir_.path()),
-            "`QOR_BIN_EXE_yix` is unset\n"
+            "unset: `QOR_BIN_EXE_yix` is unset\n"
             "help: if this is running within a unit test, move it to an integration test to gain access to "
             "`QOR_BIN_EXE_yix`");
 }
@@ -76,7 +89,7 @@ TEST_F(BinaryLookupTest, UnsetVariableListsTheBinaryNamesTheEnvironmentProvides)
   const ScopedEnv first("QOR_BIN_EXE_qor", "/b/qor");
   const ScopedEnv second("QOR_BIN_EXE_yix-daemon", "/b/yix-daemon");
   EXPECT_EQ(locate_failure(std::nullopt),
-            "`QOR_BIN_EXE_yix` is unset\n"
+            "unset: `QOR_BIN_EXE_yix` is unset\n"
             "help: available binary names are \"qor\", \"yix-daemon\"");
 }
 
@@ -93,17 +106,17 @@ TEST_F(BinaryLookupTest, PathThatIsNotARegularFileMustBeBuilt) {
   };
   for (const auto& [path, description] : cases) {
     const ScopedEnv variable("QOR_BIN_EXE_yix", path.string());
-    EXPECT_EQ(locate_failure(std::nullopt), "yix binary must be built: " + description);
+    EXPECT_EQ(locate_failure(std::nullopt), "unusable: " + description);
   }
   // The same check applies to what the program directory offers.
-  EXPECT_EQ(locate_failure(dir_.path()), "yix binary must be built: not a regular file: " +
-                                             (dir_.path() / "yix").string() + ": Is a directory (os error 21)");
+  EXPECT_EQ(locate_failure(dir_.path()),
+            "unusable: not a regular file: " + (dir_.path() / "yix").string() + ": Is a directory (os error 21)");
 }
 
 TEST_F(BinaryLookupTest, RegularFileIsLocatedThroughALink) {
   std::ofstream(dir_.path() / "yix-real").put('x');
   fs::create_symlink(dir_.path() / "yix-real", dir_.path() / "yix");
-  EXPECT_EQ(fixture::locate_binary("yix", dir_.path()), dir_.path() / "yix");
+  EXPECT_EQ(fixture::locate_binary("yix", dir_.path()).path, dir_.path() / "yix");
 }
 
 }  // namespace

@@ -31,19 +31,27 @@ TEST(LauncherTest, SplitsAtEverySingleSpace) {
 }
 
 TEST(LauncherTest, WithoutLauncherTheBinaryIsStartedDirectly) {
-  const ScopedEnv launcher(fixture::launcher_variable_name(), std::nullopt);
-  const fixture::process::Command command = fixture::launch_command("/build/yix", {"hook-check"});
+  const fixture::process::Command command = fixture::launch_command("/build/yix", {"hook-check"}, std::nullopt);
   EXPECT_EQ(command.program, "/build/yix");
   EXPECT_FALSE(command.search_path);
   EXPECT_THAT(command.arguments, ElementsAre("hook-check"));
 }
 
 TEST(LauncherTest, LauncherPiecesComeFirstThenTheBinaryThenItsArguments) {
-  const ScopedEnv launcher(fixture::launcher_variable_name(), "valgrind -q  --error-exitcode=9");
-  const fixture::process::Command command = fixture::launch_command("/build/yix", {"hook-check"});
+  const fixture::process::Command command =
+      fixture::launch_command("/build/yix", {"hook-check"}, "valgrind -q  --error-exitcode=9");
   EXPECT_EQ(command.program, "valgrind");
   EXPECT_TRUE(command.search_path);
   EXPECT_THAT(command.arguments, ElementsAre("-q", "", "--error-exitcode=9", "/build/yix", "hook-check"));
+}
+
+TEST(LauncherTest, LauncherIsReadFromTheVariableOfTheTargetBuiltFor) {
+  {
+    const ScopedEnv launcher(fixture::launcher_variable_name(), "qemu-x86_64 -L /usr");
+    EXPECT_EQ(fixture::launcher_from_environment(), "qemu-x86_64 -L /usr");
+  }
+  const ScopedEnv unset(fixture::launcher_variable_name(), std::nullopt);
+  EXPECT_EQ(fixture::launcher_from_environment(), std::nullopt);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// run_hook_check with child_double standing in for yix: what the child is
-// given (environment, input, descriptors, signal state, arguments through a
-// launcher) and what comes back (both streams whole, exit code or signal),
-// and the failures that name the step that failed.
+// run_hook, the reporting form of run_hook_check, with child_double standing
+// in for yix: what the child is given (environment, input, descriptors,
+// signal state, arguments through a launcher), what comes back (both streams
+// whole, exit code or signal), a run stopped at its time limit, and the
+// failures that name the step that failed.
 
-#include "support/hook/run_hook_check.hpp"
+#include "support/hook/hook_run.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,14 +16,16 @@
 #include <gtest/gtest.h>
 
 #include "posix/unique_fd.hpp"
+#include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/hook/assertion_failure.hpp"
 #include "unit/scoped_env.hpp"
 
 namespace fs = std::filesystem;
 using fixture::EnvPairs;
 using fixture::HookOutput;
+using fixture::HookRun;
+using fixture::HookRunError;
 using ::testing::ElementsAre;
 
 namespace {
@@ -94,8 +97,13 @@ class ScopedBlock {
 class RunHookCheckTest : public ::testing::Test {
  protected:
   HookOutput run(const std::string& actions, std::string_view input = "", const EnvPairs& extra_env = {}) {
+    return run_hook(actions, input, extra_env).output;
+  }
+
+  HookRun run_hook(const std::string& actions, std::string_view input = "", const EnvPairs& extra_env = {},
+                   const harness::TestStop& stop = {}) {
     const ScopedEnv scoped = child_actions(actions);
-    return fixture::run_hook_check(home_.path(), input, extra_env);
+    return fixture::run_hook(home_.path(), input, extra_env, stop);
   }
 
   Environment child_environment(const EnvPairs& extra_env = {}) {
@@ -104,8 +112,14 @@ class RunHookCheckTest : public ::testing::Test {
     return as_environment(nul_terminated_entries(output.stdout_bytes));
   }
 
-  std::optional<std::string> run_failure() {
-    return failure_message([&] { (void)fixture::run_hook_check(home_.path(), ""); });
+  // The kind and message of the HookRunError that a run raised.
+  std::optional<std::pair<HookRunError::Kind, std::string>> run_failure() {
+    try {
+      (void)fixture::run_hook(home_.path(), "", {}, {});
+    } catch (const HookRunError& error) {
+      return std::pair(error.kind(), std::string(error.what()));
+    }
+    return std::nullopt;
   }
 
   std::string home() const { return home_.path().string(); }
@@ -141,12 +155,12 @@ TEST_F(RunHookCheckTest, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperat
   };
   for (const auto& [name, value] : operations) {
     if (value)
-      expected[name] = *value;
+      expected[name] = value.value();
     else
       expected.erase(name);
   }
 
-  const HookOutput output = fixture::run_hook_check(home_.path(), "");
+  const HookOutput output = fixture::run_hook(home_.path(), "", {}, {}).output;
   EXPECT_EQ(as_environment(nul_terminated_entries(output.stdout_bytes)), expected);
 }
 
@@ -258,25 +272,54 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
   const fs::path not_executable = home_.path() / "yix";
   std::ofstream(not_executable).put('x');
   struct FailureCase {
-    std::string binary;
+    std::optional<std::string> binary;
     std::optional<std::string> launcher;
+    HookRunError::Kind kind;
     std::string message;
   };
   const FailureCase cases[] = {
-      {home(), std::nullopt,
+      {home(), std::nullopt, HookRunError::Kind::binary_unusable,
        "yix binary must be built: not a regular file: " + home() + ": Is a directory (os error 21)"},
-      {not_executable.string(), std::nullopt,
+      {not_executable.string(), std::nullopt, HookRunError::Kind::spawn_failed,
        "yix hook-check subprocess failed to spawn: posix_spawn " + not_executable.string() +
            ": Permission denied (os error 13)"},
-      {CHILD_DOUBLE_PATH, "no-such-launcher-for-yix --flag",
+      {CHILD_DOUBLE_PATH, "no-such-launcher-for-yix --flag", HookRunError::Kind::spawn_failed,
        "yix hook-check subprocess failed to spawn: posix_spawnp no-such-launcher-for-yix: No such file or directory "
        "(os error 2)"},
   };
   for (const FailureCase& c : cases) {
     const ScopedEnv binary("QOR_BIN_EXE_yix", c.binary);
     const ScopedEnv launcher(fixture::launcher_variable_name(), c.launcher);
-    EXPECT_EQ(run_failure(), c.message);
+    EXPECT_EQ(run_failure(), std::pair(c.kind, c.message));
   }
+}
+
+TEST_F(RunHookCheckTest, HookStillRunningAtTheTimeLimitIsKilledAndReported) {
+  using std::chrono::steady_clock;
+  const harness::TestStop stop{.deadline = steady_clock::now() + std::chrono::milliseconds(300),
+                               .time_limit = std::chrono::seconds(1)};
+  const HookRun run = run_hook("grandchild hang", R"({"session_id":"s"})", {}, stop);
+  ASSERT_EQ(run.stopped, fixture::process::StopReason::deadline);
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(run.output.status.signal(), SIGKILL);
+  EXPECT_EQ(fixture::stop_message(run, 0), "yix hook-check timed out after 1 s; killed its process group");
+  // What the hook wrote before the kill is kept for the transcript.
+  EXPECT_THAT(run.output.stdout_bytes, ::testing::MatchesRegex("[0-9]+\n"));
+  EXPECT_THAT(fixture::format_transcript(run), ::testing::StartsWith("=== yix hook-check: signal: 9 (SIGKILL) after "));
+  EXPECT_THAT(fixture::format_transcript(run), ::testing::HasSubstr("; killed at the test's time limit of 1 s\n"));
+}
+
+TEST_F(RunHookCheckTest, TranscriptOfARealRunNamesWhatWasStartedAndWhatCameBack) {
+  const HookRun run = run_hook("echo exit=3", R"({"session_id":"sess-twice"})");
+  const std::string transcript = fixture::format_transcript(run);
+  EXPECT_THAT(transcript, ::testing::StartsWith("=== yix hook-check: exit status: 3 after "));
+  EXPECT_THAT(transcript, ::testing::HasSubstr("\ncommand: " + std::string(CHILD_DOUBLE_PATH) + " hook-check\n"));
+  EXPECT_THAT(transcript,
+              ::testing::HasSubstr("\nbinary: " + std::string(CHILD_DOUBLE_PATH) + " (from QOR_BIN_EXE_yix)\n"));
+  EXPECT_THAT(transcript, ::testing::HasSubstr("\nstdin (27 bytes):\n| {\"session_id\":\"sess-twice\"}\n"
+                                               "stdout (27 bytes):\n| {\"session_id\":\"sess-twice\"}\n"
+                                               "stderr (0 bytes)\n"));
+  EXPECT_THAT(transcript, ::testing::Not(::testing::HasSubstr("launcher:")));
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "support/hook/hook_transcript.hpp"
+
+#include <fmt/format.h>
+
+#include "support/hook/launcher.hpp"
+#include "text/utf8.hpp"
+
+namespace fixture {
+
+namespace {
+
+// The most bytes a cut moves to reach a character boundary: a UTF-8
+// character has at most three continuation bytes.
+constexpr std::size_t MAX_CONTINUATION_BYTES = 3;
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// `text` (valid UTF-8) with C0 controls other than line feed and tab, DEL
+// and C1 controls written as escapes.
+std::string escape_controls(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const text::DecodedCharacter character = text::decode_utf8(text, at);
+    const char32_t c = character.code_point;
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+      shown += fmt::format("\\x{:02X}", static_cast<unsigned>(c));
+    } else if (c >= 0x80 && c <= 0x9F) {
+      shown += fmt::format("\\u{{{:02X}}}", static_cast<unsigned>(c));
+    } else {
+      shown.append(text.substr(at, character.length));
+    }
+    at += character.length;
+  }
+  return shown;
+}
+
+std::string visible(std::string_view bytes) { return escape_controls(text::to_text_lossy(bytes)); }
+
+std::string format_duration(std::chrono::nanoseconds duration) {
+  const double seconds = std::chrono::duration<double>(duration).count();
+  return seconds < 1.0 ? fmt::format("{:.1f} ms", seconds * 1000.0) : fmt::format("{:.2f} s", seconds);
+}
+
+std::string status_line(const HookRun& run) {
+  if (!run.started) {
+    return run.stopped == process::StopReason::deadline ? "not started: the test's time limit had run out"
+                                                        : "not started: the run was interrupted";
+  }
+  std::string line = fmt::format("{} after {}", run.output.status, format_duration(run.duration));
+  if (run.stopped == process::StopReason::deadline) {
+    line += run.time_limit ? fmt::format("; killed at the test's time limit of {} s", run.time_limit->count())
+                           : "; killed at the test's time limit";
+  } else if (run.stopped == process::StopReason::interrupted) {
+    line += "; killed when the run was interrupted";
+  }
+  return line;
+}
+
+// "name (N bytes)" and the stream's lines, each behind "| ".
+void append_stream(std::string& transcript, std::string_view name, std::string_view bytes) {
+  transcript += fmt::format("{} ({} bytes){}\n", name, bytes.size(), bytes.empty() ? "" : ":");
+  if (bytes.empty()) return;
+  std::string_view excerpt_view;
+  const std::string excerpt = visible_excerpt(bytes, TRANSCRIPT_STREAM_BYTES);
+  excerpt_view = excerpt;
+  if (excerpt_view.ends_with('\n')) excerpt_view.remove_suffix(1);
+  for (;;) {
+    const std::size_t line_feed = excerpt_view.find('\n');
+    transcript += fmt::format("| {}\n", excerpt_view.substr(0, line_feed));
+    if (line_feed == std::string_view::npos) return;
+    excerpt_view.remove_prefix(line_feed + 1);
+  }
+}
+
+bool is_plain(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_-./=:,+@%").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
+  if (bytes.size() <= max_bytes) return visible(bytes);
+  std::size_t head_end = max_bytes / 2;
+  for (std::size_t moved = 0; moved < MAX_CONTINUATION_BYTES && head_end > 0 && is_continuation(bytes[head_end]);
+       ++moved) {
+    --head_end;
+  }
+  std::size_t tail_start = bytes.size() - (max_bytes - max_bytes / 2);
+  for (std::size_t moved = 0;
+       moved < MAX_CONTINUATION_BYTES && tail_start < bytes.size() && is_continuation(bytes[tail_start]); ++moved) {
+    ++tail_start;
+  }
+  std::string excerpt = visible(bytes.substr(0, head_end));
+  if (!excerpt.ends_with('\n')) excerpt += '\n';
+  excerpt += fmt::format("[... {} bytes left out ...]\n", tail_start - head_end);
+  excerpt += visible(bytes.substr(tail_start));
+  return excerpt;
+}
+
+std::string shown_command_line(const std::vector<std::string>& pieces) {
+  std::string line;
+  for (const std::string& piece : pieces) {
+    if (!line.empty()) line += ' ';
+    const std::string shown = escape_controls(text::to_text_lossy(piece));
+    if (!shown.empty() && std::all_of(shown.begin(), shown.end(), is_plain)) {
+      line += shown;
+      continue;
+    }
+    line += '\'';
+    for (const char c : shown) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
+  return line;
+}
+
+std::string format_transcript(const HookRun& run) {
+  std::string transcript = fmt::format("=== yix hook-check: {}\n", status_line(run));
+  transcript += fmt::format("command: {}\n", shown_command_line(run.command_line));
+  transcript +=
+      fmt::format("binary: {} ({})\n", shown_command_line({run.binary.path.string()}),
+                  run.binary.source == BinarySource::path_variable ? fmt::format("from {}", binary_path_variable("yix"))
+                                                                   : std::string("beside the program"));
+  if (run.launcher) {
+    transcript +=
+        fmt::format("launcher: {} (from {})\n", shown_command_line({*run.launcher}), launcher_variable_name());
+  }
+  append_stream(transcript, "stdin", run.stdin_bytes);
+  append_stream(transcript, "stdout", run.output.stdout_bytes);
+  append_stream(transcript, "stderr", run.output.stderr_bytes);
+  return transcript;
+}
+
+}  // namespace fixture
