@@ -17,6 +17,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
@@ -98,7 +99,8 @@ TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
-struct LeftoverCase : yix_test::LabelledCase {
+struct LeftoverCase {
+  const char* label;
   const char* entry;
   bool removed;
 };

@@ -17,6 +17,7 @@
 namespace {
 
 using yix_test::ChildResult;
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 ChildResult run_yix(const std::vector<std::string>& arguments, const std::string& input = "") {
   const fixture::TempDir home;
@@ -29,7 +30,8 @@ ChildResult run_yix(const std::vector<std::string>& arguments, const std::string
 
 enum class Err { none, one_warning, usage };
 
-struct CommandLineCase : yix_test::LabelledCase {
+struct CommandLineCase {
+  const char* label;
   std::vector<std::string> arguments;
   int exit_code;
   const char* stdout_part;  // "" when stdout must stay empty
@@ -90,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every form of help says what a user needs without the source at hand, in
 // lines that fit an 80-column terminal.
-struct HelpCase : yix_test::LabelledCase {
+struct HelpCase {
+  const char* label;
   std::vector<std::string> arguments;
 };
 

@@ -19,6 +19,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::emitted;
@@ -35,7 +36,8 @@ using yix_test::write_bytes;
 // sentinel and come for the lock, so that none can find the sentinel written
 // before it decides; it lets go after a second at most, well inside the
 // runs' own bound on the wait.
-struct ParallelCase : yix_test::LabelledCase {
+struct ParallelCase {
+  const char* label;
   std::string recorded_before;  // empty: no sentinel
 };
 

@@ -12,7 +12,9 @@
 
 namespace {
 
-struct PrintableCase : yix_test::LabelledCase {
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+struct PrintableCase {
+  const char* label;
   std::string bytes;
   std::string shown;
 };

@@ -19,6 +19,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix::RecordInput;
 using yix_test::is_one_warning_line;
@@ -76,7 +77,8 @@ TEST(HookCheckTest, SubagentAndEchoCommuneStaySilentAndWriteNothing) {
   EXPECT_TRUE(fs::is_empty(home.path()));
 }
 
-struct BadInputCase : yix_test::LabelledCase {
+struct BadInputCase {
+  const char* label;
   RecordInput input;
   const char* reason;
 };

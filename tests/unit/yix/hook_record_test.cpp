@@ -12,6 +12,7 @@ namespace {
 
 using yix::BadHookRecord;
 using yix::parse_hook_record;
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 TEST(HookRecordTest, ReadsSessionAndOptionalAgent) {
   const auto main_session = parse_hook_record(R"({"session_id":"sess-1"})");
@@ -34,7 +35,8 @@ TEST(HookRecordTest, NonAsciiTextInAValidRecordIsKept) {
   EXPECT_EQ(parse_hook_record("{\"session_id\":\"s\xC3\xA9\"}").session_id, "s\xC3\xA9");
 }
 
-struct BadRecordCase : yix_test::LabelledCase {
+struct BadRecordCase {
+  const char* label;
   std::string bytes;
   const char* reason;  // a part of the message
 };

@@ -22,6 +22,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::emitted;
@@ -41,7 +42,8 @@ void make_fifo(const fs::path& path) {
 // every tool use, so each gives silence and one warning. The first two hang
 // a hook that opens the home without O_DIRECTORY or the sentinel blocking;
 // all of them defeat root, which the test machine often is.
-struct UnusableHomeCase : yix_test::LabelledCase {
+struct UnusableHomeCase {
+  const char* label;
   // Makes the home below `root` and returns it.
   std::function<fs::path(const fs::path& root)> make;
 };
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Homes, UnusableHomeTest,
 // A sentinel that is not a regular file of a sane size reads as absent,
 // without blocking (a FIFO with no writer, /dev/zero) and without reading
 // it all: the run shows the primer and puts a real sentinel in its place.
-struct StrangeSentinelCase : yix_test::LabelledCase {
+struct StrangeSentinelCase {
+  const char* label;
   std::function<void(const fs::path& home)> plant;
 };
 
@@ -138,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The sentinel gets the mode that any file the user creates gets: 0666 less
 // the umask of the process that runs the hook.
-struct UmaskCase : yix_test::LabelledCase {
+struct UmaskCase {
+  const char* label;
   const char* umask;
   fs::perms mode;
 };
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 // recorded and read back (the second run is silent); one byte more and it
 // is refused, never written, so that it cannot bring the primer back before
 // every tool use.
-struct VersionEdgeCase : yix_test::LabelledCase {
+struct VersionEdgeCase {
+  const char* label;
   std::string version;
   bool recorded;
   const char* warning;  // a part of the warning when refused

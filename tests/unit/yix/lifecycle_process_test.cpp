@@ -18,6 +18,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::emitted;
@@ -86,7 +87,8 @@ TEST(LifecycleProcessTest, PrimedRunTakesNoLockAndWritesNothing) {
   EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{"last-seen-version.json"});
 }
 
-struct SilentCase : yix_test::LabelledCase {
+struct SilentCase {
+  const char* label;
   std::string record;
   std::vector<std::string> extra_env;
 };
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
 // shows the primer again, once, whichever way the version moved and however
 // many digits it gained or lost. Compared as text ("10.0.0" < "9.9.9") or by
 // order, some of these would stay silent.
-struct VersionChangeCase : yix_test::LabelledCase {
+struct VersionChangeCase {
+  const char* label;
   std::string recorded;
   std::string running;
   bool shows_primer;

@@ -21,11 +21,13 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 
 constexpr std::size_t BOUND = 64;
 
-struct ReadCase : yix_test::LabelledCase {
+struct ReadCase {
+  const char* label;
   // Plants something at `path`.
   std::function<void(const fs::path& path)> plant;
   std::optional<std::string> content;

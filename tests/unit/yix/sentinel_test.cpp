@@ -23,6 +23,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix::Claim;
 using yix_test::read_bytes;
@@ -35,7 +36,8 @@ TEST(SentinelTest, ContentIsCompactJsonWithoutLineEnd) {
   EXPECT_EQ(yix::sentinel_content(R"(1"\2)"), R"({"version":"1\"\\2"})");
 }
 
-struct RecordedCase : yix_test::LabelledCase {
+struct RecordedCase {
+  const char* label;
   std::string content;
   std::optional<std::string> version;
 };
@@ -111,7 +113,8 @@ TEST(SentinelTest, MatchingSentinelIsLeftUntouched) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
-struct StaleCase : yix_test::LabelledCase {
+struct StaleCase {
+  const char* label;
   std::string content;
 };
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 using Environment = std::map<std::string, std::string>;
 
 yix::HookSettings settings_for(const Environment& environment) {
@@ -32,7 +33,8 @@ TEST(SettingsTest, BuildVersionIsStamped) {
   EXPECT_NE(yix::build_version().find('.'), std::string_view::npos);
 }
 
-struct HomeCase : yix_test::LabelledCase {
+struct HomeCase {
+  const char* label;
   Environment environment;
   std::optional<std::string> plugin_home;
 };

@@ -26,6 +26,7 @@
 
 namespace {
 
+using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using posix::UniqueFd;
 using yix_test::ChildResult;
@@ -53,7 +54,8 @@ ChildResult run_in(const fs::path& home, const ChildStreams& streams) {
                              streams);
 }
 
-struct BadRecordCase : yix_test::LabelledCase {
+struct BadRecordCase {
+  const char* label;
   std::string record;
   const char* reason;  // a part of the warning
 };
@@ -92,7 +94,8 @@ struct PreparedInput {
   std::jthread writer;  // writes and closes the input later
 };
 
-struct InputCase : yix_test::LabelledCase {
+struct InputCase {
+  const char* label;
   std::function<void(PreparedInput& input, const fs::path& home)> prepare;
   bool shows_primer;
   const char* warning;  // a part of the warning, or "" for none
@@ -177,7 +180,8 @@ Pipe full_pipe(bool non_blocking) {
 // before it is written (so that two runs never both show it), so the loss
 // must be said, with the way to get it back; and a reader that has gone away
 // must not end yix by SIGPIPE.
-struct OutputCase : yix_test::LabelledCase {
+struct OutputCase {
+  const char* label;
   std::function<Pipe()> make;  // the write end becomes standard output
   const char* reason;
 };
@@ -217,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard error whose reader has gone: the warning cannot be delivered,
 // and yix still exits 0 rather than dying by SIGPIPE.
-struct GoneStderrCase : yix_test::LabelledCase {
+struct GoneStderrCase {
+  const char* label;
   std::string record;
   bool stdout_gone;
 };
