@@ -10,8 +10,8 @@ namespace text {
 // Appends the low `digits` hex digits of `value`, upper case, most
 // significant first.
 inline void append_hex(std::string& out, char32_t value, std::size_t digits) {
-  constexpr std::string_view HEX_DIGITS = "0123456789ABCDEF";
-  for (std::size_t shift = digits * 4; shift > 0; shift -= 4) out += HEX_DIGITS[(value >> (shift - 4)) & 0xF];
+  constexpr std::string_view hex_digits = "0123456789ABCDEF";
+  for (std::size_t shift = digits * 4; shift > 0; shift -= 4) out += hex_digits[(value >> (shift - 4)) & 0xF];
 }
 
 }  // namespace text

@@ -74,9 +74,14 @@ struct RunPlan {
 };
 
 // Ends the process when returning is unsafe: by the interrupting signal, or
-// without static destructors when a test thread was abandoned.
-void end_if_unsafe_to_return(const RunnerResult& result, int status) {
-  if (result.interrupted_by != 0) die_by_signal(result.interrupted_by);
+// without static destructors when a test thread was abandoned. Stops the
+// watcher first, so that a signal that came after the report was closed is
+// seen too: the watcher has taken it (received_signal()) or it is pending
+// and takes its default action once the mask is restored.
+void end_if_unsafe_to_return(std::optional<SignalWatcher>& watcher, const RunnerResult& result, int status) {
+  watcher.reset();
+  const int signal = result.interrupted_by != 0 ? result.interrupted_by : received_signal();
+  if (signal != 0) die_by_signal(signal);
   if (result.abandoned > 0) std::_Exit(status);
 }
 
@@ -103,7 +108,8 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   auto events = std::make_shared<RunEvents>();
   // Before the first test thread starts, so that every one inherits the
   // blocked signals.
-  const SignalWatcher watcher([events](int signal) { events->interrupt(signal); });
+  std::optional<SignalWatcher> watcher;
+  watcher.emplace([events](int signal) { events->interrupt(signal); });
   const RunnerSettings runner_settings{
       .max_parallel = plan.thread_count,
       .capture = options.nocapture ? CaptureMode::pass_through : CaptureMode::capture,
@@ -116,7 +122,7 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   RunnerResult result = run_selected(selection.tests, reporter, sink, runner_settings);
   if (result.thread_error) {
     const int status = fail_with(fmt::format("error: {}", *result.thread_error));
-    end_if_unsafe_to_return(result, status);
+    end_if_unsafe_to_return(watcher, result, status);
     return status;
   }
 
@@ -125,7 +131,7 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   sink.emit([&] { reporter.run_finished(result.totals); });
   int status = check_written(sink, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
   if (const auto error = reports->write_error()) status = fail_with(fmt::format("error: {}", *error));
-  end_if_unsafe_to_return(result, status);
+  end_if_unsafe_to_return(watcher, result, status);
   return status;
 }
 

@@ -73,8 +73,8 @@ consteval SourceSpan name_span(std::size_t prefix_length, std::size_t name_lengt
 // A table record for a test defined with QOR_TEST. The parameter is not
 // called `name`, which would replace the designator `.name`; every field is
 // given, since GCC warns about designated initializers that leave one out.
-#define QOR_TEST_RECORD(test_name, test_kind)                                                                   \
-  ::harness::TestRecord {                                                                                       \
-    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source,        \
-    .expected_failure = {}, .compile_fail = false, .build_only = false, .kind = (test_kind), .body = &test_name \
+#define QOR_TEST_RECORD(test_name, test_kind)                                                                     \
+  ::harness::TestRecord {                                                                                         \
+    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source,          \
+    .expected_failure = {}, .compile_fail = false, .build_only = false, .kind = (test_kind), .body = &(test_name) \
   }

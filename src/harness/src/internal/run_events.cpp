@@ -20,6 +20,11 @@ void RunEvents::interrupt(int signal) noexcept {
   changed_.notify_all();
 }
 
+int RunEvents::signal() {
+  const std::lock_guard lock(mutex_);
+  return signal_;
+}
+
 RunEvents::News RunEvents::wait(std::optional<Clock::time_point> until, int signal_seen) {
   std::unique_lock lock(mutex_);
   const auto has_news = [&] { return !finished_.empty() || (signal_ != 0 && signal_seen == 0); };

@@ -27,6 +27,9 @@ class RunEvents {
   // From the signal watcher; only the first signal is kept.
   void interrupt(int signal) noexcept;
 
+  // The interrupting signal, or 0; without waiting.
+  [[nodiscard]] int signal();
+
   // Waits until an outcome is posted, until the run is interrupted while
   // `signal_seen` is 0, or until `until` (no bound without it: the caller
   // waits then only for running tests, each of which posts when it ends or

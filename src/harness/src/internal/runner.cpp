@@ -93,7 +93,7 @@ class Runner {
   RunnerResult run(std::span<const SelectedTest> tests) {
     std::size_t next = 0;
     for (;;) {
-      while (signal_ == 0 && running_.size() < settings_.max_parallel && next < tests.size()) {
+      while (!interrupted() && running_.size() < settings_.max_parallel && next < tests.size()) {
         const SelectedTest& test = tests[next++];
         sink_.emit([&] { reporter_.test_started(*test.record); });
         if (auto outcome = outcome_without_running(test)) {
@@ -105,7 +105,8 @@ class Runner {
       if (running_.empty()) break;
       collect();
     }
-    if (signal_ != 0) {
+    // A signal that came as the last test ended still counts.
+    if (interrupted()) {
       for (; next < tests.size(); ++next) report_not_started(*tests[next].record);
     }
     result_.interrupted_by = signal_;
@@ -142,10 +143,7 @@ class Runner {
   // Waits for news or the next mark in time, and acts on what it finds.
   void collect() {
     RunEvents::News news = events_->wait(next_mark(), signal_);
-    if (news.signal != 0 && signal_ == 0) {
-      signal_ = news.signal;
-      interrupt_grace_end_ = Clock::now() + settings_.stop_grace;
-    }
+    note_signal(news.signal);
     for (TestOutcome& outcome : news.finished) {
       const auto it = std::find_if(running_.begin(), running_.end(),
                                    [&](const Running& test) { return test.record == outcome.record; });
@@ -157,6 +155,18 @@ class Runner {
     }
     give_up_overdue();
     note_long_running();
+  }
+
+  // Whether the run is interrupted, asking the events without waiting.
+  bool interrupted() {
+    note_signal(events_->signal());
+    return signal_ != 0;
+  }
+
+  void note_signal(int signal) {
+    if (signal == 0 || signal_ != 0) return;
+    signal_ = signal;
+    interrupt_grace_end_ = Clock::now() + settings_.stop_grace;
   }
 
   // The earliest of the long-running notes still due, the deadlines' ends
