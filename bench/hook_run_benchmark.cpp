@@ -55,6 +55,7 @@ void bare_spawn(benchmark::State& state) {
   std::vector<std::string> environment = {"QOR_HOME=" + home_text, "HOME=" + home_text,
                                           "QOR_OVERRIDE_PKG_VERSION=9.9.9"};
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   char* argv[] = {const_cast<char*>(yix.c_str()), const_cast<char*>("hook-check"), nullptr};

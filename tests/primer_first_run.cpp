@@ -194,12 +194,14 @@ static_assert(harness::names_in_byte_order(TESTS), "the table must stand in asce
 std::string help_footer() {
   return fmt::format(
       "The hook under test:\n"
-      "  QOR_BIN_EXE_yix  the yix binary to run (default: yix beside this program)\n"
+      "  QOR_BIN_EXE_yix            The yix binary to run (default: yix beside\n"
+      "                             this program)\n"
       "  {}\n"
-      "                   a launcher to start it through, such as \"valgrind -q\": split at\n"
-      "                   single spaces, never run through a shell\n"
-      "Every test runs `yix hook-check` in a temporary home of its own and shows each\n"
-      "run (command, input, exit status, output) in its captured output.\n",
+      "                             A launcher to start it through, such as\n"
+      "                             \"valgrind -q\": split at single spaces, never\n"
+      "                             run through a shell\n"
+      "  Each test runs `yix hook-check` in a temporary home of its own and shows\n"
+      "  every run (command, input, exit status, duration, output) in its output.\n",
       fixture::launcher_variable_name());
 }
 

@@ -62,9 +62,11 @@ TEST_F(BinaryLookupTest, VariableIsTakenUnchangedBeforeTheProgramDirectory) {
   std::ofstream(dir_.path() / "yix").put('x');
   const ScopedEnv variable("QOR_BIN_EXE_yix", "relative/yix");
   const auto location = fixture::find_binary("yix", dir_.path());
-  ASSERT_TRUE(location.has_value());
-  EXPECT_EQ(location.value().path, fs::path("relative/yix"));
-  EXPECT_EQ(location.value().source, fixture::BinarySource::path_variable);
+  if (!location.has_value()) {
+    FAIL() << "nothing found";
+  }
+  EXPECT_EQ(location->path, fs::path("relative/yix"));
+  EXPECT_EQ(location->source, fixture::BinarySource::path_variable);
 }
 
 TEST_F(BinaryLookupTest, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken) {
@@ -73,9 +75,11 @@ TEST_F(BinaryLookupTest, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken)
 
   fs::create_symlink("missing-target", dir_.path() / "yix");
   const auto location = fixture::find_binary("yix", dir_.path());
-  ASSERT_TRUE(location.has_value());
-  EXPECT_EQ(location.value().path, dir_.path() / "yix");
-  EXPECT_EQ(location.value().source, fixture::BinarySource::beside_program);
+  if (!location.has_value()) {
+    FAIL() << "nothing found";
+  }
+  EXPECT_EQ(location->path, dir_.path() / "yix");
+  EXPECT_EQ(location->source, fixture::BinarySource::beside_program);
 }
 
 TEST_F(BinaryLookupTest, UnsetVariableWithoutAnyOtherGivesTheUnitTestHint) {

@@ -153,11 +153,11 @@ TEST_F(RunHookCheckTest, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperat
       {"YIX_HANDOFF_CHILD", std::nullopt},
       {"YIX_SKIP_RESUME", std::nullopt},
   };
-  for (const auto& [name, value] : operations) {
-    if (value)
-      expected[name] = value.value();
+  for (const auto& operation : operations) {
+    if (operation.second.has_value())
+      expected[operation.first] = *operation.second;
     else
-      expected.erase(name);
+      expected.erase(operation.first);
   }
 
   const HookOutput output = fixture::run_hook(home_.path(), "", {}, {}).output;

@@ -116,23 +116,27 @@ TEST_P(StoppedRun, KillsTheWholeGroupAndReportsWhatCameOut) {
   }
   const auto took = Clock::now() - started;
 
-  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
-  EXPECT_EQ(stopped.value().reason(), c.reason);
-  ASSERT_EQ(stopped.value().partial().has_value(), c.started);
+  if (!stopped.has_value()) {
+    FAIL() << "the run ended by itself";
+  }
+  EXPECT_EQ(stopped->reason(), c.reason);
   EXPECT_LT(took, OUTER_BOUND);
   if (c.stop == Stop::deadline) {
     EXPECT_GE(took, SHORT_LIMIT);
   }
-  if (!c.started) return;
+  const std::optional<CompletedProcess>& partial = stopped->partial();
+  EXPECT_EQ(partial.has_value(), c.started);
+  if (!partial.has_value()) return;
 
-  const CompletedProcess& partial = stopped.value().partial().value();
   if (c.child_killed) {
-    EXPECT_TRUE(WIFSIGNALED(partial.wait_status) && WTERMSIG(partial.wait_status) == SIGKILL) << partial.wait_status;
+    EXPECT_TRUE(WIFSIGNALED(partial->wait_status) && WTERMSIG(partial->wait_status) == SIGKILL) << partial->wait_status;
   }
   if (c.has_grandchild) {
-    const std::optional<pid_t> pid = grandchild_pid(partial.stdout_bytes);
-    ASSERT_TRUE(pid.has_value()) << "stdout: " << partial.stdout_bytes;
-    EXPECT_TRUE(ends_soon(pid.value())) << "grandchild " << pid.value() << " outlived the run";
+    const std::optional<pid_t> pid = grandchild_pid(partial->stdout_bytes);
+    if (!pid.has_value()) {
+      FAIL() << "no grandchild pid on stdout: " << partial->stdout_bytes;
+    }
+    EXPECT_TRUE(ends_soon(*pid)) << "grandchild " << *pid << " outlived the run";
   }
 }
 
@@ -158,8 +162,10 @@ TEST(RunProcess, RunEndingByItselfLeavesNothingOfItsGroup) {
                                                                    StopConditions{Clock::now() + OUTER_BOUND, -1});
   EXPECT_TRUE(WIFEXITED(completed.wait_status) && WEXITSTATUS(completed.wait_status) == 4) << completed.wait_status;
   const std::optional<pid_t> pid = grandchild_pid(completed.stdout_bytes);
-  ASSERT_TRUE(pid.has_value()) << "stdout: " << completed.stdout_bytes;
-  EXPECT_TRUE(ends_soon(pid.value())) << "grandchild " << pid.value() << " outlived the run";
+  if (!pid.has_value()) {
+    FAIL() << "no grandchild pid on stdout: " << completed.stdout_bytes;
+  }
+  EXPECT_TRUE(ends_soon(*pid)) << "grandchild " << *pid << " outlived the run";
 }
 
 TEST(RunProcess, WithinItsLimitsARunReturnsAllItsOutput) {
