@@ -6,7 +6,7 @@
 namespace text {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
 
 }  // namespace
 
@@ -55,11 +55,11 @@ namespace {
 // The end of the ASCII run that starts at `at`, eight bytes at a time while
 // the input lasts: most of what a hook writes is ASCII.
 std::size_t skip_ascii(std::string_view bytes, std::size_t at) noexcept {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
   while (at + 8 <= bytes.size()) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + at, 8);
-    if ((word & kHighBits) != 0) break;
+    if ((word & high_bits) != 0) break;
     at += 8;
   }
   while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
@@ -87,8 +87,8 @@ std::string to_text_lossy(std::string_view bytes) {
   while ((at = skip_ascii(bytes, at)) < bytes.size()) {
     const DecodedCharacter sequence = decode_utf8(bytes, at);
     if (!sequence.well_formed) {
-      if (text.empty()) text.reserve(bytes.size() + kReplacement.size());
-      text.append(bytes.substr(copied, at - copied)).append(kReplacement);
+      if (text.empty()) text.reserve(bytes.size() + REPLACEMENT.size());
+      text.append(bytes.substr(copied, at - copied)).append(REPLACEMENT);
       copied = at + sequence.length;
     }
     at += sequence.length;
