@@ -3,32 +3,28 @@
 // the suite must fail exactly the tests that promise concerns, with their
 // messages, and pass the others. Afterwards the temporary directory must hold
 // nothing the suite made.
+//
+// The names of the tests come from the program's own listing; the expected
+// messages are written out here, never read from the program, so that the
+// gallery states independently what each test must say.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "support/process/environment_list.hpp"
-#include "support/process/run_process.hpp"
+#include "paths.hpp"
+#include "program_run.hpp"
+#include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
 
+namespace gallery {
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::process::CompletedProcess;
-
-const std::vector<std::string> kAllTests = {"first_install_emits_primer_and_writes_sentinel",
-                                            "no_sentinel_first_install_does_not_require_perch",
-                                            "primer_body_contains_verbatim_blurb",
-                                            "second_invocation_does_not_re_prompt",
-                                            "sentinel_present_no_emit",
-                                            "subagent_invocation_skips_primer",
-                                            "yix_echo_commune_guard_skips_emission"};
 
 // A failure message, whole, or its fixed start when the rest is what the hook
 // printed.
@@ -44,8 +40,12 @@ struct GalleryCase {
   std::map<std::string, Expected> failures;  // by test name; every other test passes
 };
 
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const GalleryCase& test_case, std::ostream* out) { *out << test_case.hook; }
+// Names the case in test listings instead of dumping its bytes. GoogleTest
+// finds it by this name.
+void PrintTo(  // NOLINT(readability-identifier-naming)
+    const GalleryCase& test_case, std::ostream* out) {
+  *out << test_case.hook;
+}
 
 // The message is the last thing in a failed test's output.
 bool output_ends_with_message(std::string output, const Expected& expected) {
@@ -54,44 +54,30 @@ bool output_ends_with_message(std::string output, const Expected& expected) {
   return output.starts_with(expected.message) || output.find("\n" + expected.message) != std::string::npos;
 }
 
-struct SuiteRun {
-  CompletedProcess process;
-  std::map<std::string, nlohmann::json> results;  // the final event of each test
-};
-
-SuiteRun run_suite_against(const fs::path& hook, const fs::path& tmpdir) {
-  auto environment = fixture::process::EnvironmentList::snapshot();
-  environment.set("QOR_BIN_EXE_yix", hook.string());
-  environment.set("TMPDIR", tmpdir.string());
-  const fixture::process::Command command{
-      .program = PRIMER_FIRST_RUN, .arguments = {"--format", "json"}, .environment = environment.entries()};
-  SuiteRun run{fixture::process::run_process(command, ""), {}};
-  std::istringstream lines(run.process.stdout_bytes);
-  for (std::string line; std::getline(lines, line);) {
-    const auto event = nlohmann::json::parse(line);
-    if (event["type"] == "test" && event["event"] != "started") run.results[event["name"]] = event;
-  }
-  return run;
-}
-
-// Keeps a failure report readable when a hook printed megabytes.
-std::string shortened(const std::string& text) {
-  constexpr std::size_t kLimit = 2000;
-  return text.size() <= kLimit ? text : text.substr(0, kLimit) + "...";
+bool is_listed(const std::string& test) {
+  const std::vector<std::string>& listed = program_tests();
+  return std::find(listed.begin(), listed.end(), test) != listed.end();
 }
 
 class FaultyHook : public testing::TestWithParam<GalleryCase> {};
 
 TEST_P(FaultyHook, FailsExactlyTheTestsItShould) {
   const GalleryCase& gallery_case = GetParam();
+  // A renamed or removed test must not leave its expectations unchecked.
+  for (const auto& [test, expected] : gallery_case.failures) {
+    ASSERT_TRUE(is_listed(test)) << "the gallery expects " << gallery_case.hook << " to fail " << test
+                                 << ", which primer_first_run --list does not name: rename or drop it here too";
+  }
   const fixture::TempDir tmpdir;
-  const SuiteRun run = run_suite_against(fs::path(GALLERY_HOOKS_DIR) / (gallery_case.hook + ".sh"), tmpdir.path());
+  const ProgramResult run =
+      run_program({.hook = hook_path(gallery_case.hook), .tmpdir = tmpdir.path(), .arguments = {"--format", "json"}});
+  const JsonReport report = parse_json_report(run.stdout_bytes);
 
-  ASSERT_TRUE(WIFEXITED(run.process.wait_status)) << run.process.stderr_bytes;
-  EXPECT_EQ(WEXITSTATUS(run.process.wait_status), gallery_case.failures.empty() ? 0 : 101);
-  for (const std::string& test : kAllTests) {
-    ASSERT_TRUE(run.results.contains(test)) << test << " did not report\n" << shortened(run.process.stdout_bytes);
-    const nlohmann::json& result = run.results.at(test);
+  ASSERT_TRUE(WIFEXITED(run.wait_status)) << describe_wait_status(run.wait_status) << "\n" << run.stderr_bytes;
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), gallery_case.failures.empty() ? 0 : 101);
+  for (const std::string& test : program_tests()) {
+    ASSERT_TRUE(report.results.contains(test)) << test << " did not report\n" << shortened(run.stdout_bytes);
+    const nlohmann::json& result = report.results.at(test);
     const auto expected = gallery_case.failures.find(test);
     if (expected == gallery_case.failures.end()) {
       EXPECT_EQ(result["event"], "ok") << test << ": " << shortened(result.dump());
@@ -119,6 +105,13 @@ std::map<std::string, Expected> every_test_exits(const std::string& status) {
   failures[T1] = starting("exit non-zero: " + status + " stderr= stdout={\"hookSpecificOutput\"");
   failures[T4] = exactly("assertion failed: out1.status.success()");
   return failures;
+}
+
+// The sentinel is something other than a regular file: it reads as absent.
+std::map<std::string, Expected> sentinel_not_a_regular_file() {
+  return {{T1, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
+          {T2, exactly("sentinel must be written on perch-less first install")},
+          {T4, exactly("sentinel must exist after first emit")}};
 }
 
 std::map<std::string, Expected> no_envelope_found(const std::string& stdout_start) {
@@ -185,7 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   R"( right: "{\"version\":\"9.9.9\"}\n")")}}},
         GalleryCase{"invalid_utf8_output",
                     {{T4, exactly("second invocation must NOT re-prompt; got: <qor-primer> \xEF\xBF\xBD!")},
-                     {T5, exactly("already-primed run must NOT emit primer; got: <qor-primer> \xEF\xBF\xBD!")}}}),
+                     {T5, exactly("already-primed run must NOT emit primer; got: <qor-primer> \xEF\xBF\xBD!")}}},
+        GalleryCase{"prints_escape_sequences",
+                    {{T4, exactly("second invocation must NOT re-prompt; got: "
+                                  "\x1B[31m<qor-primer>\x1B]0;gallery title\x07")},
+                     {T5, exactly("already-primed run must NOT emit primer; got: "
+                                  "\x1B[31m<qor-primer>\x1B]0;gallery title\x07")}}},
+        GalleryCase{"sentinel_fifo", sentinel_not_a_regular_file()},
+        GalleryCase{"sentinel_link_to_fifo", sentinel_not_a_regular_file()},
+        GalleryCase{"sentinel_link_to_dev_zero", sentinel_not_a_regular_file()},
+        GalleryCase{"nul_after_envelope", no_envelope_found("{\"hookSpecificOutput\"")}),
     [](const auto& test_case) { return test_case.param.hook; });
 
 }  // namespace
+}  // namespace gallery

@@ -37,3 +37,13 @@ hook_main() {
   write_sentinel
   emit
 }
+
+# Writes down this run's pid and process group where the gallery looks for
+# them (GALLERY_HOOK_MARKERS), complete or not at all, so that a test can
+# wait for a running hook and check that nothing of its group outlives it.
+note_process_group() {
+  [ -n "${GALLERY_HOOK_MARKERS:-}" ] || return 0
+  read -r _ _ _ _ group _ < "/proc/$$/stat"
+  printf '%s %s\n' "$$" "$group" > "$GALLERY_HOOK_MARKERS/.$$"
+  mv "$GALLERY_HOOK_MARKERS/.$$" "$GALLERY_HOOK_MARKERS/$$"
+}

@@ -1,0 +1,54 @@
+// A run interrupted by SIGINT, SIGTERM or SIGHUP while a hook hangs closes
+// its report, leaves no process of the hook's group and nothing in the
+// temporary directory, and dies by the same signal, as shells and CI expect.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+
+#include "hook_processes.hpp"
+#include "program_run.hpp"
+#include "report.hpp"
+#include "support/sandbox/temp_dir.hpp"
+
+namespace gallery {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Interruption : public testing::TestWithParam<int> {};
+
+TEST_P(Interruption, ClosesTheReportCleansUpAndDiesBySignal) {
+  const int signal_number = GetParam();
+  const HookMarkers markers;
+  const fixture::TempDir tmpdir;
+  RunningProgram program(marked_request("hangs", tmpdir.path(), markers, {"--format", "json", "--test-threads", "1"}));
+  ASSERT_TRUE(markers.wait_for_first(OUTER_BOUND)) << "the hanging hook did not start";
+  ASSERT_EQ(::kill(program.pid(), signal_number), 0) << "kill: " << ::strerror(errno);
+  const ProgramResult run = program.finish();
+
+  ASSERT_TRUE(WIFSIGNALED(run.wait_status)) << describe_wait_status(run.wait_status) << "\n" << run.stderr_bytes;
+  EXPECT_EQ(WTERMSIG(run.wait_status), signal_number);
+  const JsonReport report = parse_json_report(run.stdout_bytes);
+  ASSERT_TRUE(report.suite_end.has_value()) << "the JSON report was not closed:\n" << shortened(run.stdout_bytes);
+  EXPECT_EQ(report.suite_end.value_or(nlohmann::json::object()).value("event", ""), "failed");
+  // The test whose hook was running is failed with the signal named.
+  const std::string signal_name = std::string("SIG") + ::sigabbrev_np(signal_number);
+  std::size_t interrupted = 0;
+  for (const auto& [name, result] : report.results) {
+    interrupted += result["event"] == "failed" && result.value("stdout", "").find(signal_name) != std::string::npos;
+  }
+  EXPECT_EQ(interrupted, 1U) << signal_name << "\n" << shortened(run.stdout_bytes);
+  EXPECT_EQ(survivors(markers, SURVIVOR_GRACE), "") << "processes of the hook's group outlived the run";
+  EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Gallery, Interruption, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& test_case) { return std::string("SIG") + ::sigabbrev_np(test_case.param); });
+
+}  // namespace
+}  // namespace gallery
