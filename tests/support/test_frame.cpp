@@ -13,14 +13,20 @@ namespace fixture {
 
 namespace {
 
-// The temporary home, once the test holds ENV_LOCK.
-TempDir start_test_home() {
+// Restarts the test's clock, and ends the test before it creates anything
+// when the run is interrupted.
+void hold_clock_unless_interrupted() {
   harness::restart_test_clock();
   if (const int signal = harness::interrupting_signal(); signal != 0) {
     throw harness::AssertionFailure(
         fmt::format("test not started: the run was interrupted by {}; no temporary home created", signal_name(signal)),
         std::source_location::current());
   }
+}
+
+// The temporary home, once the test holds ENV_LOCK.
+TempDir start_test_home() {
+  hold_clock_unless_interrupted();
   return QOR_REQUIRE_OK(TempDir());
 }
 

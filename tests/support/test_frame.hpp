@@ -17,11 +17,12 @@ namespace fixture {
 inline constexpr std::string_view OVERRIDE_VERSION = "9.9.9";
 
 struct [[nodiscard]] TestFrame {
-  // Waits for ENV_LOCK without a time limit: each holder's own waits are
+  // Waits for ENV_LOCK without a time limit (each holder's own waits are
   // bounded by its time limit and the run's interruption, so the lock comes
-  // free once they are. Then starts the test's time limit afresh, so that
-  // waiting for the lock does not count against it, and fails the test at
-  // once, before creating anything, when the run is already interrupted.
+  // free once they are), keeping the test's time limit from running while it
+  // waits, and gives up as soon as the run is interrupted. Once it holds the
+  // lock, starts the test's time limit afresh and fails the test at once,
+  // before creating anything, when the run is interrupted.
   TestFrame();
 
   PoisonableMutex::Guard lock;

@@ -22,7 +22,7 @@ HookOutput run_hook_check(const std::filesystem::path& home, std::string_view st
   }();
   harness::test_output() << format_transcript(run) << std::flush;
   if (run.stopped) {
-    throw harness::AssertionFailure(stop_message(run, harness::interrupting_signal()), std::source_location::current());
+    throw harness::AssertionFailure(stop_message(run, harness::interrupting_signal()), where);
   }
   return std::move(run.output);
 }

@@ -7,6 +7,8 @@
 // tests take it all the same, so one failure never fails the tests after it.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
 
 namespace fixture {
@@ -15,29 +17,40 @@ class PoisonableMutex {
  public:
   class [[nodiscard]] Guard {
    public:
-    explicit Guard(PoisonableMutex& owner);
+    // Takes the lock, calling `while_waiting` every WAIT_STEP while it is
+    // busy; an exception from `while_waiting` gives up the wait.
+    Guard(PoisonableMutex& owner, const std::function<void()>& while_waiting);
     ~Guard();
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
    private:
     PoisonableMutex& owner_;
-    std::unique_lock<std::mutex> lock_;
+    std::unique_lock<std::timed_mutex> lock_;
     // A guard released while more exceptions are in flight than when it was
     // taken is being released by a failing holder.
     int exceptions_when_taken_;
   };
 
+  // How often a waiting taker's `while_waiting` runs.
+  static constexpr std::chrono::milliseconds WAIT_STEP{100};
+
   // Waits without limit for the lock; taken whether poisoned or not. The
   // wait needs no bound of its own: a holder's waits (its hook runs) end at
   // its time limit or on the run's interruption, whereupon it releases the
   // lock; without a limit, it waits as long as the holder's hook runs.
-  [[nodiscard]] Guard lock() { return Guard(*this); }
+  [[nodiscard]] Guard lock() {
+    return Guard(*this, [] {});
+  }
+  // The same, calling `while_waiting` every WAIT_STEP while the lock is busy:
+  // a test keeps its own clock from running while it waits its turn, and
+  // gives up by throwing when the run is interrupted.
+  [[nodiscard]] Guard lock(const std::function<void()>& while_waiting) { return Guard(*this, while_waiting); }
   // Set once a holder failed; never cleared.
   [[nodiscard]] bool is_poisoned() const noexcept { return poisoned_.load(); }
 
  private:
-  std::mutex mutex_;
+  std::timed_mutex mutex_;
   std::atomic<bool> poisoned_{false};
 };
 
