@@ -11,7 +11,7 @@
 
 namespace {
 
-using harness_test::PrintTo;
+using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::AssertionFailure;
 

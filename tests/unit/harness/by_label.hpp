@@ -23,7 +23,7 @@ struct ByLabel {
 // clang-format off
 template <class Case>
   requires requires(const Case& c) { c.label; }
-void PrintTo(const Case& c, std::ostream* out) {
+void PrintTo(const Case& c, std::ostream* out) {  // NOLINT(readability-identifier-naming): GoogleTest's name
   *out << c.label;
 }
 // clang-format on

@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-using harness_test::PrintTo;
+using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 using Clock = std::chrono::steady_clock;
 
 // A run of interrupt_demo, its standard output in a file and its standard

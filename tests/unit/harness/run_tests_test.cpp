@@ -16,7 +16,7 @@
 
 namespace {
 
-using harness_test::PrintTo;
+using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::TestRecord;
 using harness_test::record;

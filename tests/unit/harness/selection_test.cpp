@@ -7,7 +7,7 @@
 
 namespace {
 
-using harness_test::PrintTo;
+using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using namespace harness::internal;
 using harness_test::record;

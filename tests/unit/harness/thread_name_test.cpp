@@ -6,7 +6,7 @@
 
 namespace {
 
-using harness_test::PrintTo;
+using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 struct NameCase {
   const char* label;

@@ -52,10 +52,11 @@ std::string_view not_started_reason(int signal) {
 // A passed test that ended after its deadline has failed all the same.
 void judge_deadline(const TestClock& clock, TestOutcome& outcome) {
   const auto deadline = clock.deadline();
+  const auto limit = clock.limit();
   const auto now = Clock::now();
-  if (!deadline || now <= *deadline || outcome.status != TestStatus::passed) return;
+  if (!deadline || !limit || now <= *deadline || outcome.status != TestStatus::passed) return;
   outcome.status = TestStatus::failed;
-  outcome.failure = Failure{ended_late_message(*clock.limit(), now - (*deadline - *clock.limit())), std::nullopt};
+  outcome.failure = Failure{ended_late_message(*limit, now - (*deadline - *limit)), std::nullopt};
 }
 
 // The body of every test thread. Touches nothing of the runner's own.
@@ -188,15 +189,16 @@ class Runner {
     const auto now = Clock::now();
     for (auto it = running_.begin(); it != running_.end();) {
       const auto deadline = it->state->clock.deadline();
+      const auto limit = it->state->clock.limit();
       if (signal_ != 0 && now >= interrupt_grace_end_) {
         give_up(it,
                 fmt::format("interrupted by {}; the test did not end within {} s and its thread was abandoned",
                             signal_name(signal_), format_seconds(settings_.stop_grace)),
                 FailureKind::error);
-      } else if (deadline && now >= *deadline + settings_.stop_grace) {
+      } else if (deadline && limit && now >= *deadline + settings_.stop_grace) {
         give_up(it,
                 fmt::format("test timed out after {} s and did not end within {} s more; its thread was abandoned",
-                            it->state->clock.limit()->count(), format_seconds(settings_.stop_grace)),
+                            limit->count(), format_seconds(settings_.stop_grace)),
                 FailureKind::assertion);
       } else {
         ++it;
