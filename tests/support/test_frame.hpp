@@ -17,12 +17,13 @@ namespace fixture {
 inline constexpr std::string_view OVERRIDE_VERSION = "9.9.9";
 
 struct [[nodiscard]] TestFrame {
-  // Waits for ENV_LOCK without a time limit (each holder's own waits are
-  // bounded by its time limit and the run's interruption, so the lock comes
-  // free once they are), keeping the test's time limit from running while it
-  // waits, and gives up as soon as the run is interrupted. Once it holds the
-  // lock, starts the test's time limit afresh and fails the test at once,
-  // before creating anything, when the run is interrupted.
+  // Waits for ENV_LOCK without a time limit of its own (each holder's waits
+  // are bounded by its time limit and the run's interruption, so the lock
+  // comes free once they are). While the holder is within its own limit the
+  // waiting test's limit stands still; the wait gives up as soon as the run
+  // is interrupted. Once it holds the lock, starts the test's time limit
+  // afresh and fails the test at once, before creating anything, when the
+  // run is interrupted.
   TestFrame();
 
   PoisonableMutex::Guard lock;
