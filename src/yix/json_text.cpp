@@ -14,8 +14,9 @@ nlohmann::json parse_json_text(std::string_view bytes) {
   }
   try {
     return nlohmann::json::parse(bytes.begin(), bytes.end());
-  } catch (const nlohmann::json::parse_error& error) {
-    // The parser's text says where and why ("... ill-formed UTF-8 byte").
+  } catch (const nlohmann::json::exception& error) {
+    // The parser's text says where and why ("... ill-formed UTF-8 byte"). Not
+    // only parse errors: a number beyond a double's range is out_of_range.
     throw BadJsonText(std::string("not valid JSON: ") + error.what());
   }
 }

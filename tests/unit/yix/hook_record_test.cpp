@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "NUL byte at offset 18"},
         BadRecordCase{"nul_before_the_object", std::string(1, '\0') + R"({"session_id":"s"})", "NUL byte at offset 0"},
         BadRecordCase{"nul_inside_a_string", std::string(R"({"session_id":"a)") + '\0' + "b\"}", "NUL byte"},
+        BadRecordCase{"number_beyond_a_double", R"({"session_id":"s","n":1e400})", "not valid JSON"},
         BadRecordCase{"invalid_utf8_in_string", "{\"session_id\":\"\xFF\xFE\"}", "not valid JSON"},
         BadRecordCase{"invalid_utf8_outside_string", "\xC3\x28", "not valid JSON"},
         BadRecordCase{"array", R"([{"session_id":"s"}])", "not a JSON object"},

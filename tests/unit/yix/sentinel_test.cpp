@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"array", R"(["9.9.9"])", std::nullopt}, RecordedCase{"number", R"({"version":9.9})", std::nullopt},
         RecordedCase{"other_member", R"({"seen":"9.9.9"})", std::nullopt},
         RecordedCase{"nul_after_the_object", std::string(R"({"version":"9.9.9"})") + '\0' + "x", std::nullopt},
+        RecordedCase{"number_beyond_a_double", R"({"version":1e400})", std::nullopt},
         RecordedCase{"at_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 28, 'x') + "\"}", "9.9.9"},
         RecordedCase{"one_byte_past_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 27, 'x') + "\"}",
                      std::nullopt}),
