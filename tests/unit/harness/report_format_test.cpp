@@ -62,6 +62,7 @@ TEST(JsonReportTest, IsLibtestsEventStream) {
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), R"({"type":"suite","event":"started","test_count":3})");
 
   std::vector<std::string> sequence;
+  sequence.reserve(events.size());
   for (const json& event : events) {
     sequence.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
   }

@@ -42,8 +42,10 @@ class DemoRun {
     const int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 
     std::vector<std::string> strings = {INTERRUPT_DEMO_PATH};
+    strings.reserve(args.size() + 1);
     for (const std::string& arg : args) strings.push_back(replace_dir(arg));
     std::vector<char*> argv;
+    argv.reserve(strings.size() + 1);
     for (std::string& arg : strings) argv.push_back(arg.data());
     argv.push_back(nullptr);
 

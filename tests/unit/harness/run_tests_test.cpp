@@ -62,9 +62,9 @@ constexpr TestRecord REPORT[] = {record("a_ok", &passes), record("b_bad", &print
 
 // The report with what varies from run to run replaced.
 std::string normalized(const std::string& report) {
-  static const std::regex finished(R"(finished in \d+\.\d\ds)");
-  static const std::regex place(R"(failed at [^\n]*:\d+:\d+:)");
-  return std::regex_replace(std::regex_replace(report, finished, "finished in T"), place, "failed at PLACE:");
+  static const std::regex FINISHED(R"(finished in \d+\.\d\ds)");
+  static const std::regex PLACE(R"(failed at [^\n]*:\d+:\d+:)");
+  return std::regex_replace(std::regex_replace(report, FINISHED, "finished in T"), PLACE, "failed at PLACE:");
 }
 
 class RunTestsTest : public testing::Test {

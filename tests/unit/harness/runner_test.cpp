@@ -162,7 +162,7 @@ TEST(RunnerDeadlineTest, GivesUpATestThatDoesNotEndAndKeepsWhatItPrinted) {
   ASSERT_EQ(reporter.outcomes.size(), 1u);
   const TestOutcome& outcome = reporter.outcomes[0];
   ASSERT_TRUE(outcome.failure.has_value());
-  EXPECT_EQ(outcome.failure->message,
+  EXPECT_EQ(outcome.failure.value().message,
             "test timed out after 1 s and did not end within 0.05 s more; its thread was abandoned");
   EXPECT_EQ(outcome.captured, "before blocking\n");
 }
@@ -172,7 +172,7 @@ std::atomic<bool> g_saw_limit{false};
 void reads_its_stop_then_overruns() {
   const harness::TestStop stop = harness::current_test_stop();
   g_saw_limit = stop.time_limit == std::chrono::seconds(1) && stop.deadline.has_value() &&
-                *stop.deadline > std::chrono::steady_clock::now();
+                stop.deadline.value() > std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 }
 
@@ -191,8 +191,8 @@ TEST(RunnerDeadlineTest, FailsAPassingTestThatEndedLateAndShowsItsLimit) {
   EXPECT_EQ(result.abandoned, 0u);
   ASSERT_EQ(reporter.outcomes.size(), 1u);
   ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
-  EXPECT_EQ(reporter.outcomes[0].failure->message.rfind("test timed out after 1 s: it ended after 1.", 0), 0u)
-      << reporter.outcomes[0].failure->message;
+  EXPECT_EQ(reporter.outcomes[0].failure.value().message.rfind("test timed out after 1 s: it ended after 1.", 0), 0u)
+      << reporter.outcomes[0].failure.value().message;
 }
 
 void restarts_its_clock_then_overruns_the_first_deadline() {
@@ -248,9 +248,9 @@ TEST(RunnerInterruptTest, FailsTheRunningTestNamingTheSignalAndStartsNoOther) {
   EXPECT_EQ(result.abandoned, 1u);
   ASSERT_EQ(reporter.outcomes.size(), 2u);
   ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
-  EXPECT_EQ(reporter.outcomes[0].failure->message,
+  EXPECT_EQ(reporter.outcomes[0].failure.value().message,
             "interrupted by SIGTERM; the test did not end within 0.05 s and its thread was abandoned");
-  EXPECT_EQ(reporter.outcomes[0].failure->kind, FailureKind::error);
+  EXPECT_EQ(reporter.outcomes[0].failure.value().kind, FailureKind::error);
   EXPECT_EQ(reporter.outcomes[1].status, TestStatus::ignored);
   EXPECT_EQ(reporter.outcomes[1].ignore_reason, "not run: interrupted by SIGTERM");
 }
@@ -282,7 +282,7 @@ TEST(RunnerInterruptTest, FailsATestThatEndsWithinTheGraceAfterTheSignal) {
   ASSERT_EQ(reporter.outcomes.size(), 1u);
   EXPECT_EQ(reporter.outcomes[0].status, TestStatus::failed);
   ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
-  EXPECT_EQ(reporter.outcomes[0].failure->message, "interrupted by SIGHUP");
+  EXPECT_EQ(reporter.outcomes[0].failure.value().message, "interrupted by SIGHUP");
 }
 
 }  // namespace
