@@ -16,9 +16,11 @@ class Option {
   // Anything a std::optional<T> can be made from: a T, a std::optional<T>, ...
   // Kept by hand: clang-format 14 mangles requires-clauses.
   // clang-format off
+  // The constraint keeps Option itself out (std::optional<T> is not made from
+  // an Option<T>), so the copy and move constructors stay in charge.
   template <class U>
     requires std::constructible_from<std::optional<T>, U&&>
-  Option(U&& value) : value_(std::forward<U>(value)) {}
+  Option(U&& value) : value_(std::forward<U>(value)) {}  // NOLINT(bugprone-forwarding-reference-overload)
   // clang-format on
 
   [[nodiscard]] bool is_some() const noexcept { return value_.has_value(); }
