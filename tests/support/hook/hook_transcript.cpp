@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "support/hook/launcher.hpp"
 #include "text/utf8.hpp"
 

@@ -6,12 +6,12 @@
 
 #include <functional>
 
-#include "by_label.hpp"
 #include "harness/option.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::AssertionFailure;
 
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"succeed_with_message",
                  [] { (void)QOR_REQUIRE_OK_MSG(fails_with_enoent(), "yix binary must be built"); },
                  "yix binary must be built: " + ENOENT_DEBUG}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST(AssertionFormTest, PassingFormsHandBackTheValue) {
   EXPECT_EQ(QOR_REQUIRE_SOME(std::optional<std::string>("v")), "v");
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugFormTest,
                                          DebugCase{"del", "\x7f", "\"\\u{7f}\""},
                                          DebugCase{"c1_next_line", "a\xc2\x85z", "\"a\\u{85}z\""},
                                          DebugCase{"non_ascii_kept", "caf\xc3\xa9", "\"caf\xc3\xa9\""}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST(DebugFormTest, OptionalTextIsNoneOrSome) {
   EXPECT_EQ(harness::debug_form(std::optional<std::string>()), "None");

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "by_label.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 using namespace harness::internal;
 
 struct ColorCase {
@@ -42,6 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ColorCase{"other_term", ColorChoice::automatic, {nullptr, nullptr, "xterm-256color"}, true, true},
                     ColorCase{"always_beats_no_color", ColorChoice::always, {"1", nullptr, "dumb"}, false, true},
                     ColorCase{"never_beats_force", ColorChoice::never, {nullptr, "1", nullptr}, true, false}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 }  // namespace

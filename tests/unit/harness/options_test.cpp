@@ -7,12 +7,12 @@
 #include <chrono>
 #include <functional>
 
-#include "by_label.hpp"
 #include "run_captured.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using namespace harness::internal;
 
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"exclude_should_panic",
                      {"--exclude-should-panic"},
                      [](const Options& o) { return o.exclude_should_panic; }}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 struct RefusedCase {
   const char* label;
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLineTest,
                                          RefusedCase{"report_without_format", {"--report", "r.xml"}},
                                          RefusedCase{"report_in_pretty", {"--report", "pretty=r.txt"}},
                                          RefusedCase{"unknown_unstable_flag", {"-Z", "frobnicate"}}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ThreadCountCase{"trailing_text", std::nullopt, "2x", std::nullopt},
                     ThreadCountCase{"leading_space", std::nullopt, " 2", std::nullopt},
                     ThreadCountCase{"overflow", std::nullopt, "99999999999999999999999", std::nullopt}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 struct TimeLimitCase {
   const char* label;
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLimitTest,
                                          TimeLimitCase{"empty", std::nullopt, "", std::nullopt, true},
                                          TimeLimitCase{"unit_suffix", std::nullopt, "5s", std::nullopt, true},
                                          TimeLimitCase{"too_long", std::nullopt, "99999999999", std::nullopt, true}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST(ThreadCountTest, DefaultsToTheProcessorCount) {
   const auto count = resolve_thread_count(std::nullopt, nullptr);

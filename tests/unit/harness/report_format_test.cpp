@@ -11,17 +11,17 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "by_label.hpp"
 #include "fd_redirect.hpp"
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
 #include "harness/run.hpp"
 #include "run_captured.hpp"
+#include "unit/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::TestRecord;
 using harness_test::record;
@@ -261,6 +261,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
                                          UnwritableCase{"json", {"--format=json", "a_ok"}},
                                          UnwritableCase{"junit", {"--format=junit", "a_ok"}},
                                          UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 }  // namespace

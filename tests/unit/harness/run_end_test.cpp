@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "by_label.hpp"
+#include "unit/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 extern char** environ;
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 using Clock = std::chrono::steady_clock;
 
 // A run of interrupt_demo, its standard output in a file and its standard
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SignalCase{"sighup_heeded", SIGHUP, "a_waits_for_interrupt", "interrupted by SIGHUP"},
                     SignalCase{"sigterm_ignored_by_the_test", SIGTERM, "b_ignores_everything",
                                "interrupted by SIGTERM; the test did not end within 1 s and its thread was abandoned"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST(InterruptedRunTest, ASecondSignalEndsTheRunAtOnce) {
   DemoRun run({"--format", "json", "--exact", "b_ignores_everything"});

@@ -8,15 +8,15 @@
 #include <regex>
 #include <stdexcept>
 
-#include "by_label.hpp"
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
 #include "run_captured.hpp"
+#include "unit/by_label.hpp"
 #include "unit/scoped_env.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::TestRecord;
 using harness_test::record;
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StatusCase{"ignored_failure_not_run", std::span<const TestRecord>(MIXED).subspan(5), {}, 0},
                     StatusCase{"listing_runs_nothing", MIXED, {"--list"}, 0}, StatusCase{"help", MIXED, {"--help"}, 0},
                     StatusCase{"empty_table", {}, {}, 0}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST_F(RunTestsTest, OneFailureDoesNotStopTheOthers) {
   const auto run = run_captured(MIXED, {"--test-threads", "2"});
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedRunTest,
                                          RefusedCase{"variable_not_a_number", {}, "four"},
                                          RefusedCase{"variable_empty", {}, ""},
                                          RefusedCase{"variable_negative", {}, "-4"}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST_F(RunTestsTest, AnInvalidTimeLimitVariableStopsTheRunWithItsName) {
   const ScopedEnv variable("QOR_TEST_TIMEOUT", "soon");
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportLineCase{
             "ignored_run_with_include_ignored", REPORT, {"--include-ignored"}, "test c_skip \\.\\.\\. ok\n", ""},
         ReportLineCase{"only_ignored", REPORT, {"--ignored"}, "test c_skip \\.\\.\\. ok\n", "a_ok"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 struct ListingCase {
   const char* label;
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"quiet_skip", {"--list", "-q", "--skip", "a_"}, "b_bad: test\nc_skip: test\n"},
         ListingCase{
             "not_shuffled", {"--list", "-q", "--shuffle-seed", "3"}, "a_ok: test\nb_bad: test\nc_skip: test\n"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 struct ExpectedFailureCase {
   const char* label;
@@ -297,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpectedFailureCase{"containing_and_matches", {Kind::containing, "must not"}, &prints_and_fails, "ok\n"},
         ExpectedFailureCase{"containing_but_other_message", {Kind::containing, "other"}, &prints_and_fails, "FAILED\n"},
         ExpectedFailureCase{"containing_but_passes", {Kind::containing, "x"}, &passes, "FAILED\n"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST_F(RunTestsTest, BuildOnlyRecordsAreReportedIgnoredAndNotRun) {
   TestRecord build_only = record("built", &fails);
@@ -362,7 +362,7 @@ TEST_P(ConsoleEscapingTest, ShowsControlCharactersInsteadOfSendingThem) {
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleEscapingTest,
                          testing::Values(EscapingCase{"pretty", {}}, EscapingCase{"terse", {"-q"}},
                                          EscapingCase{"nocapture", {"--nocapture"}}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST_F(RunTestsTest, ColourCodesAreTheOnlyEscapesOnAColouredConsole) {
   const auto run = run_captured(ESCAPING, {"--color", "always"});

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "by_label.hpp"
 #include "run_captured.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using namespace harness::internal;
 using harness_test::record;
@@ -53,6 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"include_ignored",
                       {{}, false, {}, RunIgnored::include},
                       {"alpha_sentinel", "beta", "beta_sentinel", "gamma_slow"}}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 }  // namespace

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "by_label.hpp"
 #include "text/utf8.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 struct SafeCase {
   const char* label;
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerminalSafeTest,
                                                   "31m"},
                                          SafeCase{"truncated_sequence", "\xE2\x9C", "\xEF\xBF\xBD"},
                                          SafeCase{"overlong_escape", "\xC0\x9B", "\xEF\xBF\xBD\xEF\xBF\xBD"}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST(TerminalSafeTest, EveryByteComesOutSafe) {
   std::string all;

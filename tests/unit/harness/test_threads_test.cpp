@@ -8,13 +8,13 @@
 #include <mutex>
 #include <regex>
 
-#include "by_label.hpp"
 #include "run_captured.hpp"
+#include "unit/by_label.hpp"
 #include "unit/scoped_env.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::TestRecord;
 using harness_test::record;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThreadCapTest,
                                          CapCase{"two", {"--test-threads=2"}, nullptr, 2},
                                          CapCase{"three_from_variable", {}, "3", 3},
                                          CapCase{"command_line_beats_variable", {"--test-threads", "2"}, "6", 2}),
-                         harness_test::ByLabel());
+                         unit_test::ByLabel());
 
 std::vector<std::string> g_started;
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "by_label.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 struct NameCase {
   const char* label;
@@ -29,6 +29,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // The euro sign spans bytes 14 to 16.
                     NameCase{"cut_inside_three_bytes", "abcdefghijklm\xe2\x82\xacz", "abcdefghijklm"},
                     NameCase{"whole_character_at_end", "abcdefghijklm\xc3\xa9z", "abcdefghijklm\xc3\xa9"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 }  // namespace

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "by_label.hpp"
+#include "unit/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {
 
-using harness_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using text::escape_xml_attribute;
 using text::escape_xml_text;
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
         EscapeCase{"above_10ffff", "\xf4\x90\x80\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd",
                    "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 struct CheckerCase {
   const char* label;
@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CheckerCase{"invalid_utf8", "<r>\xff</r>"}, CheckerCase{"mismatched", "<r><a></r></a>"},
                     CheckerCase{"quote_in_attribute", "<r a=\"x\"y\"/>"}, CheckerCase{"unclosed", "<r><a></r>"},
                     CheckerCase{"forbidden_reference", "<r>&#27;</r>"}, CheckerCase{"two_roots", "<r/><r/>"}),
-    harness_test::ByLabel());
+    unit_test::ByLabel());
 
 }  // namespace

@@ -11,13 +11,13 @@
 #include <system_error>
 
 #include "file_util.hpp"
-#include "labelled_case.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::read_bytes;
 using yix_test::write_bytes;
@@ -128,6 +128,6 @@ INSTANTIATE_TEST_SUITE_P(Entries, StaleTemporaryTest,
                                          LeftoverCase{"suffix_not_alphanumeric", ".state.json.a1B2-3", false},
                                          LeftoverCase{"other_name", ".other.json.a1B2c3", false},
                                          LeftoverCase{"without_the_dot", "state.json.a1B2c3", false}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "child_run.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 using yix_test::ChildResult;
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 ChildResult run_yix(const std::vector<std::string>& arguments, const std::string& input = "") {
   const fixture::TempDir home;
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"unknown_subcommand", {"hook-chek"}, 2, "", Err::usage, "hook-chek"},
         CommandLineCase{"unknown_option", {"--bogus", "hook-check"}, 2, "", Err::usage, "--bogus"},
         CommandLineCase{"help_of_an_unknown_subcommand", {"help", "bogus"}, 2, "", Err::usage, "bogus"}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // Every form of help says what a user needs without the source at hand, in
 // lines that fit an 80-column terminal.
@@ -114,6 +114,6 @@ TEST_P(HelpTextTest, FitsEightyColumnsAndNamesFilesVariablesStreamsAndExitStatus
 INSTANTIATE_TEST_SUITE_P(Forms, HelpTextTest,
                          testing::Values(HelpCase{"long_help", {"--help"}}, HelpCase{"help_subcommand", {"help"}},
                                          HelpCase{"hook_check_help", {"hook-check", "--help"}}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 }  // namespace

@@ -13,13 +13,13 @@
 #include "child_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::emitted;
@@ -73,7 +73,7 @@ TEST_P(ParallelRunsTest, ExactlyOneEmits) {
 INSTANTIATE_TEST_SUITE_P(Recorded, ParallelRunsTest,
                          testing::Values(ParallelCase{"first_install", ""},
                                          ParallelCase{"after_upgrade", R"({"version":"9.9.8"})"}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 // Another process keeps the lock (a yix stopped while holding it looks the
 // same to the kernel): the run gives up after its bound, silent, with one

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "labelled_case.hpp"
+#include "unit/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 struct PrintableCase {
   const char* label;
   std::string bytes;
@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintableCase{"not_utf8", "9.\xFF", "9.\\xFF"},
                     PrintableCase{"utf8_text", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
                     PrintableCase{"cut_after_the_bound", std::string(401, 'a'), std::string(400, 'a') + "..."}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST(DiagnosticTest, WarningLineIsOneCleanLineWhateverItsParts) {
   const std::string line = yix::warning_line("hook-check", "what\n", "detail\r\n\x1B]0;title\x07");

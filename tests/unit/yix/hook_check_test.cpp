@@ -12,14 +12,14 @@
 #include <string>
 
 #include "file_util.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 #include "warning_check.hpp"
 #include "yix/sentinel.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix::RecordInput;
 using yix_test::is_one_warning_line;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A parser message quoting a long token with a line end in it is
         // still one line, and cut short.
         BadInputCase{"long_token", {"\"" + std::string(5000, 'a') + "\n", RecordInput::End::complete, 0}, "..."}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST(HookCheckTest, UnwritableHomeGivesSilenceAndOneWarning) {
   const fixture::TempDir root;

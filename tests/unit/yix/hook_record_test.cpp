@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "labelled_case.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 using yix::BadHookRecord;
 using yix::parse_hook_record;
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 TEST(HookRecordTest, ReadsSessionAndOptionalAgent) {
   const auto main_session = parse_hook_record(R"({"session_id":"sess-1"})");
@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"no_session", R"({"agent_id":"a"})", "session_id"},
         BadRecordCase{"numeric_session", R"({"session_id":7})", "session_id"},
         BadRecordCase{"numeric_agent", R"({"session_id":"s","agent_id":1})", "agent_id"}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 }  // namespace

@@ -16,13 +16,13 @@
 
 #include "child_run.hpp"
 #include "file_util.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::emitted;
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Homes, UnusableHomeTest,
                                                             fs::create_directories(sentinel_in(root / "home"));
                                                             return root / "home";
                                                           }}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 // A sentinel that is not a regular file of a sane size reads as absent,
 // without blocking (a FIFO with no writer, /dev/zero) and without reading
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           (void)write_bytes(sentinel_in(home),
                                                             std::string(RECORDED_9_9_9) + std::string(1, '\0') + "x");
                                         }}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // The sentinel gets the mode that any file the user creates gets: 0666 less
 // the umask of the process that runs the hook.
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UmaskCase{"group_002", "002",
                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                   fs::perms::group_write | fs::perms::others_read}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // Versions at the edge of what the sentinel can record. Its record is
 // `{"version":"` + version + `"}`, 14 bytes around the version, and is
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VersionEdgeCase{"fits_the_sentinel_exactly", std::string(4096 - 14, '7'), true, ""},
                     VersionEdgeCase{"one_byte_too_long", std::string(4096 - 13, '7'), false, "4096-byte limit"},
                     VersionEdgeCase{"not_utf8", "9.\xFF.\x1B[31m", false, "not valid UTF-8"}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // A home that is read-only by permission alone: as root the hook runs as the
 // unprivileged user 65534 through setpriv. The first run must warn; a primed

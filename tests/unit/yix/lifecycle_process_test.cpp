@@ -13,12 +13,12 @@
 #include "child_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::emitted;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     States, SilentRunTest,
     testing::Values(SilentCase{"subagent", R"({"session_id":"sess-parent","agent_id":"sub-1"})", {}},
                     SilentCase{"echo_commune", R"({"session_id":"sess-echo"})", {"YIX_ECHO_COMMUNE=1"}}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // What a version change means: any difference from the recorded version
 // shows the primer again, once, whichever way the version moved and however
@@ -153,6 +153,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionChangeTest,
                                          VersionChangeCase{"minor_downgrade", "1.3.0", "1.2.0", true},
                                          VersionChangeCase{"to_a_prerelease", "1.2.3", "1.2.3-rc.1", true},
                                          VersionChangeCase{"same_two_digit_version", "10.0.0", "10.0.0", false}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 }  // namespace

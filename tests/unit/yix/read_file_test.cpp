@@ -16,12 +16,12 @@
 #include <string>
 
 #include "file_util.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 
 constexpr std::size_t BOUND = 64;
@@ -79,6 +79,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "via link"},
         ReadCase{"dangling_link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); },
                  std::nullopt}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 }  // namespace

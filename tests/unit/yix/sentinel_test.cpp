@@ -17,13 +17,13 @@
 
 #include "file_util.hpp"
 #include "home_lock.hpp"
-#include "labelled_case.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 #include "yix/directory_lock.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using yix::Claim;
 using yix_test::read_bytes;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordedCase{"at_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 28, 'x') + "\"}", "9.9.9"},
         RecordedCase{"one_byte_past_the_cap", R"({"version":"9.9.9","pad":")" + std::string(4096 - 27, 'x') + "\"}",
                      std::nullopt}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 TEST(SentinelTest, NothingIsRecordedWithoutARegularFileInItsPlace) {
   const fixture::TempDir home;
@@ -131,7 +131,7 @@ TEST_P(StaleSentinelTest, IsClaimedAndRewritten) {
 INSTANTIATE_TEST_SUITE_P(Contents, StaleSentinelTest,
                          testing::Values(StaleCase{"older", R"({"version":"9.9.8"})"}, StaleCase{"empty", ""},
                                          StaleCase{"garbage", "garbage"}, StaleCase{"null", R"({"version":null})"}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST(SentinelTest, PlantedSymlinkIsReplacedNotFollowed) {
   const fixture::TempDir home;

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "labelled_case.hpp"
+#include "unit/by_label.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 using Environment = std::map<std::string, std::string>;
 
 yix::HookSettings settings_for(const Environment& environment) {
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,
                                          HomeCase{"home_only", {{"HOME", "/h"}}, "/h/.qor"},
                                          HomeCase{"both_empty", {{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
                                          HomeCase{"neither", {}, std::nullopt}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 TEST(SettingsTest, EchoCommuneGuardIsUpForAnyValueButEmptyOrZero) {
   EXPECT_TRUE(settings_for({{"YIX_ECHO_COMMUNE", "1"}}).echo_commune);

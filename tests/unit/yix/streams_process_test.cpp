@@ -18,15 +18,15 @@
 
 #include "child_run.hpp"
 #include "file_util.hpp"
-#include "labelled_case.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "unit/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {
 
-using yix_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
 using posix::UniqueFd;
 using yix_test::ChildResult;
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Quoted back by the parser: none of it may reach a terminal raw.
                     BadRecordCase{"escape_sequences", "{\"session_id\":\x1B]0;title\x07\x1B[31m}", "not valid JSON"},
                     BadRecordCase{"c1_control_and_stray_bytes", "\xC2\x9B\x33\x31m\xFF", "not valid JSON"}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // Standard input as the host, a shell or a broken pipeline may leave it.
 struct PreparedInput {
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InputCase{"closed",
                               [](PreparedInput& input, const fs::path&) { input.streams.stdin_fd = yix_test::CLOSED; },
                               false, "cannot read the hook record"}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // Fills a pipe to the brim; it stays non-blocking when asked.
 Pipe full_pipe(bool non_blocking) {
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"full_non_blocking_pipe", [] { return full_pipe(true); }, "stayed full"},
                     OutputCase{"full_blocking_pipe", [] { return full_pipe(false); }, "stayed full"},
                     OutputCase{"closed_descriptor", [] { return Pipe{}; }, "Bad file descriptor"}),
-    yix_test::ByLabel());
+    unit_test::ByLabel());
 
 // Standard error whose reader has gone: the warning cannot be delivered,
 // and yix still exits 0 rather than dying by SIGPIPE.
@@ -248,6 +248,6 @@ TEST_P(GoneStderrTest, NeverEndsYix) {
 INSTANTIATE_TEST_SUITE_P(Streams, GoneStderrTest,
                          testing::Values(GoneStderrCase{"warning_about_a_bad_record", "not json", false},
                                          GoneStderrCase{"warning_about_a_lost_primer", std::string(MAIN_RECORD), true}),
-                         yix_test::ByLabel());
+                         unit_test::ByLabel());
 
 }  // namespace

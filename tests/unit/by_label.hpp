@@ -1,14 +1,15 @@
 #pragma once
-// Names parameterised GoogleTest cases after their `label` field, and prints
-// a case as its label, so that the names ctest discovers stay short and
-// stable instead of carrying a byte dump of the case.
+// Names the parameterised GoogleTest cases of every unit test program after
+// their `label` field, and prints a case as its label, so that the names
+// ctest discovers stay short and stable instead of carrying a byte dump of
+// the case.
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-namespace harness_test {
+namespace unit_test {
 
 struct ByLabel {
   template <class Case>
@@ -17,7 +18,7 @@ struct ByLabel {
   }
 };
 
-// Brought into each test file's namespace with `using harness_test::PrintTo;`
+// Brought into each test file's namespace with `using unit_test::PrintTo;`
 // so that GoogleTest finds it by argument-dependent lookup.
 // Kept by hand: clang-format 14 mangles requires-clauses.
 // clang-format off
@@ -28,4 +29,4 @@ void PrintTo(const Case& c, std::ostream* out) {  // NOLINT(readability-identifi
 }
 // clang-format on
 
-}  // namespace harness_test
+}  // namespace unit_test
