@@ -29,6 +29,7 @@ class SelectionTest : public testing::TestWithParam<SelectionCase> {};
 TEST_P(SelectionTest, SelectsByName) {
   const Selection selection = select_tests(TABLE, GetParam().criteria);
   std::vector<std::string> names;
+  names.reserve(selection.tests.size());
   for (const SelectedTest& test : selection.tests)
     names.push_back(std::string(test.record->name) + (test.ignored ? "!" : ""));
   EXPECT_EQ(names, GetParam().names);
