@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -26,7 +27,6 @@ class PoisonableMutex {
 
    private:
     PoisonableMutex& owner_;
-    std::unique_lock<std::timed_mutex> lock_;
     // A guard released while more exceptions are in flight than when it was
     // taken is being released by a failing holder.
     int exceptions_when_taken_;
@@ -50,7 +50,12 @@ class PoisonableMutex {
   [[nodiscard]] bool is_poisoned() const noexcept { return poisoned_.load(); }
 
  private:
-  std::timed_mutex mutex_;
+  // A flag under a plain mutex and a condition variable rather than a
+  // std::timed_mutex: ThreadSanitizer does not see the timed lock that
+  // try_lock_for takes (pthread_mutex_clocklock), and reports every unlock.
+  std::mutex state_mutex_;
+  std::condition_variable released_;
+  bool held_ = false;  // guarded by state_mutex_
   std::atomic<bool> poisoned_{false};
 };
 
