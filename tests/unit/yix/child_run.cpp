@@ -15,22 +15,12 @@
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
+#include "test_pipe.hpp"
 
 namespace yix_test {
 namespace {
 
 using posix::UniqueFd;
-
-struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
-};
-
-Pipe make_pipe() {
-  std::array<int, 2> fds{};
-  posix::check_errno(::pipe2(fds.data(), O_CLOEXEC), "pipe2");
-  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
 
 void ignore_sigpipe_once() {
   static const bool IGNORED = [] {

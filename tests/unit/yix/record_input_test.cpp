@@ -18,21 +18,14 @@
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
+#include "test_pipe.hpp"
 
 namespace {
 
 using yix::RecordInput;
 
-struct Pipe {
-  posix::UniqueFd read_end;
-  posix::UniqueFd write_end;
-};
-
-Pipe make_pipe(int flags = 0) {
-  std::array<int, 2> fds{};
-  posix::check_errno(::pipe2(fds.data(), O_CLOEXEC | flags), "pipe2");
-  return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
-}
+using yix_test::make_pipe;
+using yix_test::Pipe;
 
 // Writes `bytes` on another thread, which stops quietly (EPIPE, SIGPIPE
 // blocked on it) once the reader has closed its end.

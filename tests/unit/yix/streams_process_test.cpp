@@ -21,6 +21,7 @@
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_pipe.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
 
@@ -38,16 +39,8 @@ using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
 using yix_test::sentinel_in;
 
-struct Pipe {
-  UniqueFd read_end;
-  UniqueFd write_end;
-};
-
-Pipe make_pipe(int flags = 0) {
-  std::array<int, 2> fds{};
-  posix::check_errno(::pipe2(fds.data(), O_CLOEXEC | flags), "pipe2");
-  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
+using yix_test::make_pipe;
+using yix_test::Pipe;
 
 ChildResult run_in(const fs::path& home, const ChildStreams& streams) {
   return yix_test::run_child({yix_test::yix_binary().string(), "hook-check"}, yix_test::hook_environment(home),
