@@ -9,13 +9,14 @@
 #include "yix/diagnostic.hpp"
 #include "yix/directory_lock.hpp"
 #include "yix/hook_record.hpp"
+#include "yix/names.hpp"
 #include "yix/primer.hpp"
 #include "yix/sentinel.hpp"
 
 namespace yix {
 namespace {
 
-constexpr std::string_view COMMAND = "hook-check";
+constexpr std::string_view COMMAND = HOOK_CHECK_COMMAND;
 
 HookReply warning(std::string_view what, std::string_view detail) { return {{}, warning_line(COMMAND, what, detail)}; }
 
@@ -50,12 +51,13 @@ HookReply decide(const RecordInput& input, const HookSettings& settings) {
 
   if (settings.echo_commune || record.agent_id) return {};
   if (!settings.plugin_home) {
-    return warning("primer not offered", "no plugin home: neither QOR_HOME nor HOME is set; set QOR_HOME");
+    return warning("primer not offered", std::string("no plugin home: neither ") + PLUGIN_HOME_VARIABLE + " nor " +
+                                             USER_HOME_VARIABLE + " is set; set " + PLUGIN_HOME_VARIABLE);
   }
   const std::string& version = settings.running_version;
   if (!text::is_valid_utf8(version)) {
-    return warning("primer not offered", "the running version \"" + printable(version) +
-                                             "\" is not valid UTF-8; set QOR_OVERRIDE_PKG_VERSION to a UTF-8 text");
+    return warning("primer not offered", "the running version \"" + printable(version) + "\" is not valid UTF-8; set " +
+                                             VERSION_OVERRIDE_VARIABLE + " to a UTF-8 text");
   }
 
   // Built before the claim, so that nothing is recorded for a primer that
@@ -65,7 +67,7 @@ HookReply decide(const RecordInput& input, const HookSettings& settings) {
     if (claim_sentinel(*settings.plugin_home, version) == Claim::already_recorded) return {};
   } catch (const VersionTooLong& error) {
     return warning("primer not offered",
-                   std::string(error.what()) + "; set QOR_OVERRIDE_PKG_VERSION to a shorter version");
+                   std::string(error.what()) + "; set " + VERSION_OVERRIDE_VARIABLE + " to a shorter version");
   } catch (const LockTimeout& error) {
     return warning("primer not offered this time",
                    std::string(error.what()) + "; a later run tries again (a stopped yix may hold the lock)");

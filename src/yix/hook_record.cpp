@@ -7,25 +7,25 @@ namespace yix {
 HookRecord parse_hook_record(std::string_view bytes) {
   if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) throw BadHookRecord("empty record");
 
-  nlohmann::json value;
+  JsonTopLevel value;
   try {
     value = parse_json_text(bytes);
   } catch (const BadJsonText& error) {
     throw BadHookRecord(error.what());
   }
-  if (!value.is_object()) throw BadHookRecord(std::string("not a JSON object but ") + value.type_name());
+  if (value.type != JsonType::object) {
+    throw BadHookRecord(std::string("not a JSON object but ") + std::string(value.type_name));
+  }
 
   HookRecord record;
-  const auto session_id = value.find("session_id");
-  if (session_id == value.end() || !session_id->is_string()) {
-    throw BadHookRecord("\"session_id\" is missing or not a string");
-  }
-  record.session_id = session_id->get<std::string>();
+  const std::string* session_id = value.string_member("session_id");
+  if (session_id == nullptr) throw BadHookRecord("\"session_id\" is missing or not a string");
+  record.session_id = *session_id;
 
-  const auto agent_id = value.find("agent_id");
-  if (agent_id != value.end() && !agent_id->is_null()) {
-    if (!agent_id->is_string()) throw BadHookRecord("\"agent_id\" is not a string");
-    record.agent_id = agent_id->get<std::string>();
+  const auto agent_id = value.members.find("agent_id");
+  if (agent_id != value.members.end() && agent_id->second.type != JsonType::null) {
+    if (agent_id->second.type != JsonType::string) throw BadHookRecord("\"agent_id\" is not a string");
+    record.agent_id = agent_id->second.text;
   }
   return record;
 }

@@ -4,9 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "posix/timed_io.hpp"
 #include "yix/diagnostic.hpp"
 #include "yix/hook_check.hpp"
+#include "yix/names.hpp"
 #include "yix/sentinel.hpp"
 
 namespace {
@@ -21,6 +24,19 @@ namespace {
 // The exit statuses, all of them.
 constexpr int EXIT_OK = 0;     // hook-check on every path; help; version
 constexpr int EXIT_USAGE = 2;  // the command line cannot be understood
+
+// The one usage line, in --help and after every usage error.
+constexpr std::string_view USAGE_LINE = "Usage: yix [OPTIONS] SUBCOMMAND";
+
+// "  NAME<padding>text": a variable's line in the help's environment list.
+std::string variable_line(std::string_view name, std::string_view text) {
+  std::string line = "  ";
+  line += name;
+  line.append(name.size() < 26 ? 26 - name.size() : 1, ' ');
+  line += text;
+  line += '\n';
+  return line;
+}
 
 // What `yix --help` says beyond the options, wrapped by hand to 80 columns
 // (a test holds it to that).
@@ -50,13 +66,13 @@ std::string help_footer() {
          "                          differs from the recorded one, upgrade or\n"
          "                          downgrade.\n"
          "\n"
-         "Environment:\n"
-         "  QOR_HOME                  the plugin home (default: $HOME/.qor)\n"
-         "  HOME                      the user's home, for the default plugin home\n"
-         "  QOR_OVERRIDE_PKG_VERSION  the version to run as (default: " +
-         std::string(yix::build_version()) +
-         ")\n"
-         "  YIX_ECHO_COMMUNE          set to anything but \"\" or \"0\" inside an\n"
+         "Environment:\n" +
+         variable_line(yix::PLUGIN_HOME_VARIABLE,
+                       "the plugin home (default: $" + std::string(yix::USER_HOME_VARIABLE) + "/.qor)") +
+         variable_line(yix::USER_HOME_VARIABLE, "the user's home, for the default plugin home") +
+         variable_line(yix::VERSION_OVERRIDE_VARIABLE,
+                       "the version to run as (default: " + std::string(yix::build_version()) + ")") +
+         variable_line(yix::ECHO_COMMUNE_VARIABLE, "set to anything but \"\" or \"0\" inside an") +
          "                            echo-commune relay: hook-check stays silent\n"
          "\n"
          "Exit status:\n"
@@ -80,7 +96,7 @@ int answer_hook_check(const std::vector<std::string>& unknown_arguments) {
     for (const std::string& argument : unknown_arguments) listed += (listed.empty() ? "" : " ") + argument;
     // A later host may pass more than this yix knows; failing would block
     // every tool use.
-    warnings = yix::warning_line("hook-check", "ignoring unknown arguments",
+    warnings = yix::warning_line(yix::HOOK_CHECK_COMMAND, "ignoring unknown arguments",
                                  listed + "; this yix may be older than the host that runs it");
   }
   const yix::RecordInput input = yix::read_record_input(STDIN_FILENO);
@@ -102,31 +118,127 @@ int print(int fd, std::string_view text, int exit_code) {
   return exit_code;
 }
 
-// The help of `app` itself: App::help() would show that of a subcommand
-// parsed along with it instead.
-std::string help_of(const CLI::App& app, const std::string& parents = "") {
-  return app.get_formatter()->make_help(&app, parents.empty() ? app.get_name() : parents + " " + app.get_name(),
-                                        CLI::AppFormatMode::Normal);
+struct Subcommand {
+  std::string_view name;
+  std::string_view summary;
+  std::string_view usage;  // after "Usage: yix NAME"
+};
+
+constexpr std::array<Subcommand, 2> SUBCOMMANDS = {{
+    {yix::HOOK_CHECK_COMMAND, "Answer the agent host before a tool use", " [OPTIONS]"},
+    {yix::HELP_COMMAND, "Print this help, or the help of SUBCOMMAND", " [SUBCOMMAND]"},
+}};
+
+const Subcommand* find_subcommand(std::string_view name) {
+  for (const Subcommand& subcommand : SUBCOMMANDS) {
+    if (subcommand.name == name) return &subcommand;
+  }
+  return nullptr;
+}
+
+// "hook-check and help", for the messages that list them.
+std::string subcommand_list() {
+  std::string list;
+  for (std::size_t i = 0; i < SUBCOMMANDS.size(); ++i) {
+    if (i > 0) list += i + 1 == SUBCOMMANDS.size() ? " and " : ", ";
+    list += SUBCOMMANDS[i].name;
+  }
+  return list;
+}
+
+// "  NAME<padding>text", in the columns of the help's lists.
+std::string list_line(std::string_view name, std::string_view text) {
+  std::string line = "  ";
+  line += name;
+  line.append(name.size() < 28 ? 28 - name.size() : 1, ' ');
+  line += text;
+  line += '\n';
+  return line;
+}
+
+std::string main_help() {
+  std::string text = "yix, the command-line hook of the QOR plugin.\n";
+  text += USAGE_LINE;
+  text += "\n\nOptions:\n";
+  text += list_line("-V, --version", "Print the version and exit");
+  text += list_line("-h, --help", "Print this help and exit");
+  text += "\nSubcommands:\n";
+  for (const Subcommand& subcommand : SUBCOMMANDS) text += list_line(subcommand.name, subcommand.summary);
+  text += "\n";
+  return text + help_footer();
+}
+
+std::string subcommand_help(const Subcommand& subcommand) {
+  std::string text(subcommand.summary);
+  text += "\nUsage: yix ";
+  text += subcommand.name;
+  text += subcommand.usage;
+  text += "\n\n";
+  if (subcommand.name == yix::HELP_COMMAND) {
+    text += "Arguments:\n";
+    text += list_line("SUBCOMMAND", subcommand_list());
+    return text;
+  }
+  text += "Options:\n";
+  text += list_line("-h, --help", "Print this help and exit");
+  text += "\n";
+  return text + help_footer();
 }
 
 int usage_error(std::string_view message) {
   return print(STDERR_FILENO,
-               "yix: " + yix::printable(message) +
-                   "\nUsage: yix [OPTIONS] SUBCOMMAND\nRun 'yix --help' for the subcommands, files, variables and "
-                   "exit statuses.\n",
+               "yix: " + yix::printable(message) + "\n" + std::string(USAGE_LINE) +
+                   "\nRun 'yix --help' for the subcommands, files, variables and exit statuses.\n",
                EXIT_USAGE);
 }
 
-// `yix help [SUBCOMMAND]`, as clap-style tools have it. Parsed here rather
-// than by CLI11, which would take "hook-check" in `yix help hook-check` for
-// the subcommand itself.
-int answer_help(const CLI::App& app, const std::vector<std::string_view>& topics) {
-  if (topics.empty()) return print(STDOUT_FILENO, help_of(app), EXIT_OK);
+int unknown_subcommand(std::string_view context, std::string_view name) {
+  return usage_error(std::string(context) + "unknown subcommand \"" + std::string(name) + "\"; the subcommands are " +
+                     subcommand_list());
+}
+
+bool is_help_option(std::string_view argument) { return argument == "-h" || argument == "--help"; }
+bool is_version_option(std::string_view argument) { return argument == "-V" || argument == "--version"; }
+
+// `yix help [SUBCOMMAND]`, as clap-style tools have it.
+int answer_help(std::span<const std::string_view> topics) {
+  if (topics.empty()) return print(STDOUT_FILENO, main_help(), EXIT_OK);
   if (topics.size() > 1) return usage_error("help takes at most one subcommand name");
-  for (const CLI::App* sub : app.get_subcommands({})) {
-    if (sub->get_name() == topics.front()) return print(STDOUT_FILENO, help_of(*sub, app.get_name()), EXIT_OK);
+  if (const Subcommand* subcommand = find_subcommand(topics.front())) {
+    return print(STDOUT_FILENO, subcommand_help(*subcommand), EXIT_OK);
   }
-  return usage_error("help: no subcommand \"" + std::string(topics.front()) + "\"");
+  return unknown_subcommand("help: ", topics.front());
+}
+
+// Options before the subcommand (-h, -V), then the subcommand with the
+// arguments that follow it. --help and --version win over what follows them,
+// as in CLI11- and clap-style tools: `yix -h hook-check` is the help of
+// hook-check.
+int answer(std::span<const std::string_view> arguments) {
+  bool help_asked = false;
+  std::size_t at = 0;
+  for (; at < arguments.size() && arguments[at].starts_with('-'); ++at) {
+    const std::string_view option = arguments[at];
+    if (is_version_option(option))
+      return print(STDOUT_FILENO, "yix " + std::string(yix::build_version()) + "\n", EXIT_OK);
+    if (is_help_option(option)) {
+      help_asked = true;
+    } else {
+      return usage_error("unknown option " + std::string(option) + "; the options are -h, --help, -V and --version");
+    }
+  }
+  if (at == arguments.size()) {
+    return help_asked ? print(STDOUT_FILENO, main_help(), EXIT_OK) : usage_error("a subcommand is required");
+  }
+  const std::string_view name = arguments[at];
+  const auto rest = arguments.subspan(at + 1);
+  const Subcommand* subcommand = find_subcommand(name);
+  if (subcommand == nullptr) return unknown_subcommand("", name);
+  if (subcommand->name == yix::HELP_COMMAND) return help_asked ? answer_help({}) : answer_help(rest);
+  if (help_asked || std::any_of(rest.begin(), rest.end(), is_help_option)) {
+    return print(STDOUT_FILENO, subcommand_help(*subcommand), EXIT_OK);
+  }
+  return answer_hook_check(std::vector<std::string>(rest.begin(), rest.end()));
 }
 
 }  // namespace
@@ -136,34 +248,6 @@ int main(int argc, char** argv) {
   // closed our standard output or error) must not end yix by SIGPIPE. The
   // failed write is handled where it happens.
   ::signal(SIGPIPE, SIG_IGN);
-
-  CLI::App app{"yix, the command-line hook of the QOR plugin.", "yix"};
-  app.footer(help_footer());
-  const std::string version_line = "yix " + std::string(yix::build_version()) + "\n";
-  app.set_version_flag("-V,--version", version_line, "Print the version and exit");
-  app.set_help_flag("-h,--help", "Print this help and exit");
-  CLI::App* hook_check = app.add_subcommand("hook-check", "Answer the agent host before a tool use");
-  // Unknown arguments are warned about and ignored, not refused.
-  hook_check->allow_extras();
-  CLI::App* help = app.add_subcommand("help", "Print this help, or the help of SUBCOMMAND");
-  help->footer("");
-  std::string topic;
-  help->add_option("SUBCOMMAND", topic, "hook-check or help");
-
-  if (argc >= 2 && std::string_view(argv[1]) == "help") {
-    return answer_help(app, std::vector<std::string_view>(argv + 2, argv + argc));
-  }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    // The help of the subcommand it was asked of, if any.
-    for (const CLI::App* sub : app.get_subcommands()) return print(STDOUT_FILENO, help_of(*sub, "yix"), EXIT_OK);
-    return print(STDOUT_FILENO, help_of(app), EXIT_OK);
-  } catch (const CLI::CallForVersion&) {
-    return print(STDOUT_FILENO, version_line, EXIT_OK);
-  } catch (const CLI::ParseError& error) {
-    return usage_error(error.what());
-  }
-  if (*hook_check) return answer_hook_check(hook_check->remaining());
-  return usage_error("a subcommand is required");
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  return answer(arguments);
 }

@@ -1,6 +1,6 @@
 #include "yix/primer.hpp"
 
-#include <nlohmann/json.hpp>
+#include "yix/json_text.hpp"
 
 namespace yix {
 namespace {
@@ -37,12 +37,8 @@ std::string primer_text(std::string_view version) {
 }
 
 std::string pre_tool_use_envelope(std::string_view context) {
-  // ordered_json keeps the members in the order the host documents them.
-  const nlohmann::ordered_json envelope = {
-      {"hookSpecificOutput", {{"hookEventName", "PreToolUse"}, {"additionalContext", context}}}};
-  std::string line = envelope.dump();
-  line += '\n';
-  return line;
+  // The members in the order the host documents them.
+  return R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":)" + json_string(context) + "}}\n";
 }
 
 }  // namespace yix

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <nlohmann/json.hpp>
 
 #include "posix/read_file.hpp"
 #include "posix/system_call.hpp"
@@ -27,21 +26,20 @@ void create_home_if_missing(const std::filesystem::path& home) {
 
 }  // namespace
 
-std::string sentinel_content(std::string_view version) { return nlohmann::json{{"version", version}}.dump(); }
+std::string sentinel_content(std::string_view version) { return R"({"version":)" + json_string(version) + "}"; }
 
 std::optional<std::string> read_recorded_version(const std::filesystem::path& home) {
   const auto bytes = posix::read_file(home / SENTINEL_FILE_NAME, MAX_SENTINEL_BYTES);
   if (!bytes) return std::nullopt;
-  nlohmann::json value;
+  JsonTopLevel value;
   try {
     value = parse_json_text(*bytes);
   } catch (const BadJsonText&) {
     return std::nullopt;
   }
-  if (!value.is_object()) return std::nullopt;
-  const auto version = value.find("version");
-  if (version == value.end() || !version->is_string()) return std::nullopt;
-  return version->get<std::string>();
+  const std::string* version = value.string_member("version");
+  if (version == nullptr) return std::nullopt;
+  return *version;
 }
 
 Claim claim_sentinel(const std::filesystem::path& home, std::string_view version,

@@ -60,12 +60,6 @@ int check_written(const OutputSink& sink, int status) {
   return status;
 }
 
-std::string program_name(int argc, const char* const* argv) {
-  if (argc < 1 || argv[0] == nullptr) return "tests";
-  const std::string_view path = argv[0];
-  return std::string(path.substr(path.rfind('/') + 1));
-}
-
 struct RunPlan {
   std::size_t thread_count = 1;
   std::optional<std::chrono::seconds> time_limit;
@@ -149,12 +143,17 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   }
   const Options& options = std::get<Options>(command_line);
 
-  Selection selection = select_tests(tests, {.filters = options.filters,
-                                             .exact = options.exact,
-                                             .skips = options.skips,
-                                             .run_ignored = options.run_ignored,
-                                             .run_tests = options.run_tests,
-                                             .exclude_should_panic = options.exclude_should_panic});
+  const SelectionCriteria criteria{.filters = options.filters,
+                                   .exact = options.exact,
+                                   .skips = options.skips,
+                                   .run_ignored = options.run_ignored,
+                                   .run_tests = options.run_tests,
+                                   .exclude_should_panic = options.exclude_should_panic};
+  Selection selection = select_tests(tests, criteria);
+  // A mistyped filter would otherwise pass as a green run of nothing. On
+  // standard error only: the listing or report on standard output stays
+  // libtest's.
+  if (const auto note = no_match_note(criteria, selection)) fmt::print(stderr, "{}\n", *note);
   // Listed in table order, as libtest lists in name order even with --shuffle.
   if (options.list) {
     OutputSink sink(STDOUT_FILENO);
@@ -163,7 +162,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   }
 
   RunPlan plan;
-  plan.suite_name = program_name(argc, argv);
+  plan.suite_name = program_base_name(argc, argv);
   if (options.shuffle) {
     plan.shuffle_seed = options.shuffle_seed.value_or(seed_from_clock());
     shuffle_tests(selection.tests, *plan.shuffle_seed);

@@ -3,12 +3,10 @@
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
-#include <nlohmann/json.hpp>
+#include "internal/json_line.hpp"
 
 namespace harness::internal {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string_view kind_name(const TestRecord& test) { return test.kind == TestKind::benchmark ? "benchmark" : "test"; }
 
@@ -16,36 +14,36 @@ std::string counted(std::size_t count, std::string_view noun) {
   return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
 
-void write_json_line(std::ostream& out, const Json& event) {
-  out << event.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
-}
-
 void write_json_listing(std::ostream& out, const Selection& selection) {
-  write_json_line(out, {{"type", "suite"}, {"event", "discovery"}});
+  out << JsonLine().text("type", "suite").text("event", "discovery").line();
   std::size_t tests = 0;
   std::size_t ignored = 0;
   for (const SelectedTest& selected : selection.tests) {
     const TestRecord& test = *selected.record;
     tests += test.kind != TestKind::benchmark;
     ignored += test.ignored;
-    write_json_line(out, {{"type", kind_name(test)},
-                          {"event", "discovered"},
-                          {"name", test.name},
-                          {"ignore", test.ignored},
-                          {"ignore_message", test.ignore_reason.value_or("")},
-                          {"source_path", test.source.file},
-                          {"start_line", test.source.start_line},
-                          {"start_col", test.source.start_column},
-                          {"end_line", test.source.end_line},
-                          {"end_col", test.source.end_column}});
+    out << JsonLine()
+               .text("type", kind_name(test))
+               .text("event", "discovered")
+               .text("name", test.name)
+               .boolean("ignore", test.ignored)
+               .text("ignore_message", test.ignore_reason.value_or(""))
+               .text("source_path", test.source.file)
+               .count("start_line", test.source.start_line)
+               .count("start_col", test.source.start_column)
+               .count("end_line", test.source.end_line)
+               .count("end_col", test.source.end_column)
+               .line();
   }
   const std::size_t benchmarks = selection.tests.size() - tests;
-  write_json_line(out, {{"type", "suite"},
-                        {"event", "completed"},
-                        {"tests", tests},
-                        {"benchmarks", benchmarks},
-                        {"total", selection.tests.size()},
-                        {"ignored", ignored}});
+  out << JsonLine()
+             .text("type", "suite")
+             .text("event", "completed")
+             .count("tests", tests)
+             .count("benchmarks", benchmarks)
+             .count("total", selection.tests.size())
+             .count("ignored", ignored)
+             .line();
 }
 
 }  // namespace

@@ -1,31 +1,46 @@
-// Command-line parsing with CLI11. Every option mirrors libtest's, so that
-// people and tools (ctest discovery, IDEs) drive this harness as they would a
-// libtest-style runner.
+// The command line, read by a small parser over one table of options. Every
+// option mirrors libtest's, so that people and tools (ctest discovery, IDEs)
+// drive this harness as they would a libtest-style runner.
 #include "internal/options.hpp"
 
 #include <fmt/format.h>
-#include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
-#include <map>
 #include <thread>
 
 #include "harness/debug_form.hpp"
 
 namespace harness::internal {
+
+// What the options have said so far, beyond the Options they set directly.
+struct ParseState {
+  Options options;
+  bool quiet = false;
+  bool format_given = false;
+  bool ignored_only = false;
+  bool include_ignored = false;
+  bool bench = false;
+  bool test = false;
+};
+
 namespace {
 
-const std::map<std::string, ReportFormat> FORMATS = {{"pretty", ReportFormat::pretty},
-                                                     {"terse", ReportFormat::terse},
-                                                     {"json", ReportFormat::json},
-                                                     {"junit", ReportFormat::junit}};
+constexpr std::array<std::string_view, 4> FORMAT_NAMES = {"pretty", "terse", "json", "junit"};
+constexpr std::array<ReportFormat, 4> FORMAT_VALUES = {ReportFormat::pretty, ReportFormat::terse, ReportFormat::json,
+                                                       ReportFormat::junit};
+constexpr std::array<std::string_view, 3> COLOR_NAMES = {"auto", "always", "never"};
+constexpr std::array<ColorChoice, 3> COLOR_VALUES = {ColorChoice::automatic, ColorChoice::always, ColorChoice::never};
+constexpr std::array<std::string_view, 1> UNSTABLE_NAMES = {"unstable-options"};
 
-const std::map<std::string, ColorChoice> COLORS = {
-    {"auto", ColorChoice::automatic}, {"always", ColorChoice::always}, {"never", ColorChoice::never}};
+constexpr std::size_t HELP_COLUMN = 29;  // where the descriptions start in --help
+constexpr std::size_t HELP_WIDTH = 79;
 
-std::string program_name(int argc, const char* const* argv) {
-  return argc > 0 && argv[0] != nullptr ? argv[0] : "tests";
+template <std::size_t N>
+std::size_t index_of(const std::array<std::string_view, N>& names, std::string_view name) {
+  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
 std::optional<std::chrono::seconds> parse_time_limit(std::string_view text) {
@@ -34,9 +49,9 @@ std::optional<std::chrono::seconds> parse_time_limit(std::string_view text) {
   return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(*count));
 }
 
-CommandLineError time_limit_error(std::string_view source, std::string_view text) {
-  return CommandLineError{fmt::format("error: {} must be a whole number of seconds from 1 to {}, got {}", source,
-                                      MAX_TIME_LIMIT.count(), debug_form(text))};
+std::string time_limit_reason(std::string_view source, std::string_view text) {
+  return fmt::format("{} must be a whole number of seconds from 1 to {}, got {}", source, MAX_TIME_LIMIT.count(),
+                     debug_form(text));
 }
 
 // FORMAT=PATH, FORMAT being json or junit and PATH not empty.
@@ -56,7 +71,484 @@ std::optional<ReportFile> parse_report_file(std::string_view text) {
   return report;
 }
 
+using Reason = std::optional<std::string>;
+
+// "a, b or c"
+std::string or_list(std::span<const std::string_view> words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
+}
+
+// The table. Each entry's apply records the option; the checks that span
+// several options (--ignored with --include-ignored, -q against --format)
+// are in finish().
+constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
+    {.long_name = "exact",
+     .section = OptionSection::selection,
+     .help = "FILTER and --skip must equal the whole name",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.exact = true;
+       return {};
+     }},
+    {.long_name = "skip",
+     .value_name = "FILTER",
+     .section = OptionSection::selection,
+     .help = "Leave out the tests whose names contain FILTER; give it once per FILTER",
+     .repeatable = true,
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.skips.emplace_back(value);
+       return {};
+     }},
+    {.long_name = "ignored",
+     .section = OptionSection::selection,
+     .help = "Run only the tests marked ignored",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.ignored_only = true;
+       return {};
+     }},
+    {.long_name = "include-ignored",
+     .section = OptionSection::selection,
+     .help = "Run the tests marked ignored as well",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.include_ignored = true;
+       return {};
+     }},
+    {.long_name = "exclude-should-panic",
+     .section = OptionSection::selection,
+     .help = "Leave out the tests that expect to fail",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.exclude_should_panic = true;
+       return {};
+     }},
+    {.long_name = "list",
+     .section = OptionSection::selection,
+     .help = "List the selected tests instead of running them",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.list = true;
+       return {};
+     }},
+    {.long_name = "test-threads",
+     .value_name = "N",
+     .section = OptionSection::running,
+     .help = "Run at most N tests at once",
+     .default_text = "the number of processors",
+     .variable = THREAD_COUNT_VARIABLE,
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.test_threads = parse_positive_count(value);
+       if (s.options.test_threads) return {};
+       return fmt::format("--test-threads must be a positive integer, got {}", debug_form(value));
+     }},
+    {.long_name = "test-timeout",
+     .value_name = "SECS",
+     .section = OptionSection::running,
+     .help = "Fail a test that runs longer than SECS seconds",
+     .default_text = "no limit",
+     .variable = TIME_LIMIT_VARIABLE,
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.test_timeout = parse_time_limit(value);
+       if (s.options.test_timeout) return {};
+       return time_limit_reason("--test-timeout", value);
+     }},
+    {.long_name = "shuffle",
+     .section = OptionSection::running,
+     .help = "Start the tests in a random order",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.shuffle = true;
+       return {};
+     }},
+    {.long_name = "shuffle-seed",
+     .value_name = "N",
+     .section = OptionSection::running,
+     .help = "Shuffle with seed N, to repeat an order",
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       std::uint64_t seed = 0;
+       const char* const end = value.data() + value.size();
+       const auto [stop, error] = std::from_chars(value.data(), end, seed);
+       if (value.empty() || error != std::errc() || stop != end) {
+         return fmt::format("--shuffle-seed must be an unsigned integer, got {}", debug_form(value));
+       }
+       s.options.shuffle_seed = seed;
+       s.options.shuffle = true;
+       return {};
+     }},
+    {.long_name = "nocapture",
+     .section = OptionSection::running,
+     .help = "Let tests print straight to standard output",
+     .alias = "no-capture",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.nocapture = true;
+       return {};
+     }},
+    {.long_name = "format",
+     .value_name = "FORMAT",
+     .section = OptionSection::report,
+     .help = "The report on standard output",
+     .choices = FORMAT_NAMES,
+     .default_text = "pretty",
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.format = FORMAT_VALUES.at(index_of(FORMAT_NAMES, value));
+       s.format_given = true;
+       return {};
+     }},
+    {.long_name = "quiet",
+     .short_name = 'q',
+     .section = OptionSection::report,
+     .help = "The same as --format terse, unless --format is given",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.quiet = true;
+       return {};
+     }},
+    {.long_name = "color",
+     .value_name = "WHEN",
+     .section = OptionSection::report,
+     .help = "When to colour the report (see NO_COLOR below)",
+     .choices = COLOR_NAMES,
+     .default_text = "auto",
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.color = COLOR_VALUES.at(index_of(COLOR_NAMES, value));
+       return {};
+     }},
+    {.long_name = "show-output",
+     .section = OptionSection::report,
+     .help = "Show the output of passed tests too",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.show_output = true;
+       return {};
+     }},
+    {.long_name = "report-time",
+     .section = OptionSection::report,
+     .help = "Show each test's duration",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.options.report_time = true;
+       return {};
+     }},
+    {.long_name = "report",
+     .value_name = "FORMAT=PATH",
+     .section = OptionSection::report,
+     .help = "Also write a json or junit report to PATH, whatever --format is; repeatable",
+     .repeatable = true,
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       auto report = parse_report_file(value);
+       if (!report) return fmt::format("--report must be json=PATH or junit=PATH, got {}", debug_form(value));
+       s.options.report_files.push_back(std::move(*report));
+       return {};
+     }},
+    {.long_name = "logfile",
+     .value_name = "PATH",
+     .section = OptionSection::report,
+     .help = R"(Also write a line per test to PATH ("ok NAME", "failed NAME", "ignored NAME"))",
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.logfile = std::string(value);
+       return {};
+     }},
+    // libtest options that tools pass; most have no meaning here.
+    {.short_name = 'Z',
+     .value_name = "unstable-options",
+     .section = OptionSection::compatibility,
+     .help = "(no effect)",
+     .choices = UNSTABLE_NAMES,
+     .repeatable = true,
+     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
+    {.long_name = "test",
+     .section = OptionSection::compatibility,
+     .help = "Run the tests (the default)",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.test = true;
+       return {};
+     }},
+    {.long_name = "bench",
+     .section = OptionSection::compatibility,
+     .help = "Run only benchmarks; report tests ignored unless --test is given too",
+     .apply = [](ParseState& s, std::string_view) -> Reason {
+       s.bench = true;
+       return {};
+     }},
+    {.long_name = "ensure-time",
+     .section = OptionSection::compatibility,
+     .help = "(no effect)",
+     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
+    {.long_name = "force-run-in-process",
+     .section = OptionSection::compatibility,
+     .help = "(no effect)",
+     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
+    // Handled by the parser itself: help wins over everything else.
+    {.long_name = "help",
+     .short_name = 'h',
+     .section = OptionSection::other,
+     .help = "Show this text",
+     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
+});
+
+const OptionSpec& help_option() { return OPTION_TABLE.back(); }
+
+const OptionSpec* find_long(std::string_view name) {
+  for (const OptionSpec& option : OPTION_TABLE) {
+    if (!option.long_name.empty() && (option.long_name == name || option.alias == name)) return &option;
+  }
+  return nullptr;
+}
+
+const OptionSpec* find_short(char name) {
+  for (const OptionSpec& option : OPTION_TABLE) {
+    if (option.short_name == name) return &option;
+  }
+  return nullptr;
+}
+
+// The name the user gave, for messages: "--format" or "-Z".
+std::string spelled(const OptionSpec& option) {
+  return option.long_name.empty() ? fmt::format("-{}", option.short_name) : fmt::format("--{}", option.long_name);
+}
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// Reads the arguments one by one. The first error is kept, but reading goes
+// on, so that --help anywhere still shows the help.
+class Parser {
+ public:
+  Parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+
+  void run() {
+    for (next_ = 1; next_ < argc_; ++next_) {
+      const std::string_view argument = argv_[next_] != nullptr ? argv_[next_] : "";
+      if (options_ended_ || argument.size() < 2 || argument[0] != '-') {
+        state_.options.filters.emplace_back(argument);
+      } else if (argument == "--") {
+        options_ended_ = true;
+      } else if (argument.starts_with("--")) {
+        read_long(argument);
+      } else {
+        read_short_group(argument);
+      }
+    }
+  }
+
+  [[nodiscard]] bool help_asked() const { return help_asked_; }
+  [[nodiscard]] const std::optional<std::string>& error() const { return error_; }
+  [[nodiscard]] ParseState& state() { return state_; }
+
+ private:
+  void fail(std::string reason) {
+    if (!error_) error_ = std::move(reason);
+  }
+
+  void read_long(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+    const OptionSpec* option = find_long(name);
+    if (option == nullptr) {
+      const std::string typed(argument.substr(0, equals));
+      if (const auto near = nearest_option(typed)) {
+        fail(fmt::format("unknown option {}; did you mean `--{}`?", typed, *near));
+      } else {
+        fail(fmt::format("unknown option {}", typed));
+      }
+      return;
+    }
+    if (equals != std::string_view::npos) {
+      if (option->value_name.empty()) {
+        fail(fmt::format("{} takes no value, got {}", spelled(*option), debug_form(argument)));
+        return;
+      }
+      take(*option, argument.substr(equals + 1));
+    } else {
+      take_next_or_flag(*option);
+    }
+  }
+
+  // "-q", "-qh", "-Zunstable-options", "-qZ unstable-options".
+  void read_short_group(std::string_view argument) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const OptionSpec* option = find_short(argument[at]);
+      if (option == nullptr) {
+        fail(fmt::format("unknown option -{}{}", argument[at],
+                         argument.size() > 2 ? fmt::format(" in {}", debug_form(argument)) : std::string()));
+        return;
+      }
+      if (!option->value_name.empty() && at + 1 < argument.size()) {
+        take(*option, argument.substr(at + 1));
+        return;
+      }
+      take_next_or_flag(*option);
+    }
+  }
+
+  void take_next_or_flag(const OptionSpec& option) {
+    if (option.value_name.empty()) {
+      take(option, {});
+    } else if (next_ + 1 < argc_ && argv_[next_ + 1] != nullptr) {
+      ++next_;
+      take(option, argv_[next_]);
+    } else {
+      fail(fmt::format("{} needs a value: {}", spelled(option), option_synopsis(option)));
+    }
+  }
+
+  void take(const OptionSpec& option, std::string_view value) {
+    if (&option == &help_option()) {
+      help_asked_ = true;
+      return;
+    }
+    const auto index = static_cast<std::size_t>(&option - OPTION_TABLE.data());
+    if (!option.value_name.empty() && !option.repeatable && given_[index]) {
+      fail(fmt::format("{} is given more than once", spelled(option)));
+      return;
+    }
+    given_[index] = true;
+    if (!option.choices.empty() &&
+        std::find(option.choices.begin(), option.choices.end(), value) == option.choices.end()) {
+      fail(fmt::format("{} must be {}, got {}", spelled(option), or_list(option.choices), debug_form(value)));
+      return;
+    }
+    if (auto reason = option.apply(state_, value)) fail(std::move(*reason));
+  }
+
+  int argc_;
+  const char* const* argv_;
+  int next_ = 1;
+  bool options_ended_ = false;
+  bool help_asked_ = false;
+  std::optional<std::string> error_;
+  std::array<bool, OPTION_TABLE.size()> given_{};
+  ParseState state_;
+};
+
+// The checks that span several options, and the defaults that depend on them.
+std::optional<std::string> finish(ParseState& state) {
+  Options& options = state.options;
+  if (state.ignored_only && state.include_ignored) return "--ignored and --include-ignored cannot be given together";
+  // As in libtest, an explicit --format wins over -q.
+  if (state.quiet && !state.format_given) options.format = ReportFormat::terse;
+  options.run_ignored = state.ignored_only      ? RunIgnored::only
+                        : state.include_ignored ? RunIgnored::include
+                                                : RunIgnored::no;
+  // libtest: --bench runs the benchmarks and reports the plain tests
+  // ignored, unless --test asks for them too.
+  options.run_tests = !state.bench || state.test;
+  return {};
+}
+
+// Appends `text` to `out`, wrapped at HELP_WIDTH; the first line continues
+// what `out` holds, which is `column` characters long; the next lines start
+// at HELP_COLUMN.
+void append_wrapped(std::string& out, std::size_t column, std::string_view text) {
+  bool first_word = true;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (!first_word && column + 1 + word.size() > HELP_WIDTH) {
+      out += '\n';
+      out.append(HELP_COLUMN, ' ');
+      column = HELP_COLUMN;
+    } else if (!first_word) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first_word = false;
+  }
+  out += '\n';
+}
+
+// "  NAME                       description", the description wrapped; NAME
+// on a line of its own when it reaches the description's column.
+void append_entry(std::string& out, std::string_view name, std::string_view description) {
+  const std::size_t start = out.size();
+  out += "  ";
+  out += name;
+  if (out.size() - start + 1 >= HELP_COLUMN) {
+    out += '\n';
+    out.append(HELP_COLUMN, ' ');
+  } else {
+    out.append(HELP_COLUMN - (out.size() - start), ' ');
+  }
+  append_wrapped(out, HELP_COLUMN, description);
+}
+
+std::string option_description(const OptionSpec& option) {
+  std::string text(option.help);
+  const bool choices_are_the_value = option.choices.size() == 1 && option.choices.front() == option.value_name;
+  if (!option.choices.empty() && !choices_are_the_value) text += fmt::format(": {}", or_list(option.choices));
+  if (!option.variable.empty()) {
+    text += fmt::format(" (default: {}, else {})", option.variable, option.default_text);
+  } else if (!option.default_text.empty()) {
+    text += fmt::format(" (default: {})", option.default_text);
+  }
+  if (!option.alias.empty()) text += fmt::format(" (also --{})", option.alias);
+  return text;
+}
+
+constexpr std::array<std::pair<OptionSection, std::string_view>, 5> SECTION_TITLES = {{
+    {OptionSection::selection, "Selection:"},
+    {OptionSection::running, "Running:"},
+    {OptionSection::report, "Report:"},
+    {OptionSection::compatibility, "Accepted for tools that drive libtest-style programs:"},
+    {OptionSection::other, ""},
+}};
+
 }  // namespace
+
+std::span<const OptionSpec> option_table() { return OPTION_TABLE; }
+
+std::string option_synopsis(const OptionSpec& option) {
+  std::string text;
+  if (option.short_name != '\0') text = fmt::format("-{}", option.short_name);
+  if (!option.long_name.empty()) text += fmt::format("{}--{}", text.empty() ? "" : ", ", option.long_name);
+  if (!option.value_name.empty()) text += fmt::format(" {}", option.value_name);
+  return text;
+}
+
+std::optional<std::string_view> nearest_option(std::string_view typed) {
+  if (!typed.starts_with("--") || typed.size() < 3) return std::nullopt;
+  const std::string_view name = typed.substr(2);
+  const OptionSpec* prefixed = nullptr;
+  std::size_t prefix_count = 0;
+  const OptionSpec* nearest = nullptr;
+  std::size_t nearest_distance = 3;  // farther than this is no longer a typo
+  for (const OptionSpec& option : OPTION_TABLE) {
+    if (option.long_name.empty()) continue;
+    if (option.long_name.starts_with(name)) {
+      prefixed = &option;
+      ++prefix_count;
+    }
+    const std::size_t distance = edit_distance(name, option.long_name);
+    if (distance < nearest_distance) {
+      nearest = &option;
+      nearest_distance = distance;
+    }
+  }
+  if (prefix_count == 1) return prefixed->long_name;
+  // The beginning of several names ("--test-t"): any guess would be a coin toss.
+  if (prefix_count > 1) return std::nullopt;
+  if (nearest != nullptr) return nearest->long_name;
+  return std::nullopt;
+}
+
+std::string program_base_name(int argc, const char* const* argv) {
+  if (argc < 1 || argv[0] == nullptr) return "tests";
+  const std::string_view path = argv[0];
+  const std::string_view base = path.substr(path.rfind('/') + 1);
+  return base.empty() ? "tests" : std::string(base);
+}
 
 std::optional<std::size_t> parse_positive_count(std::string_view text) {
   std::size_t value = 0;
@@ -69,103 +561,17 @@ std::optional<std::size_t> parse_positive_count(std::string_view text) {
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv) {
-  Options options;
-  std::string threads_text;
-  std::string timeout_text;
-  std::string format_text;
-  std::string color_text = "auto";
-  std::vector<std::string> report_texts;
-  std::string logfile;
-  std::string unstable_text;
-  bool quiet = false;
-  bool ignored_only = false;
-  bool include_ignored = false;
-  bool bench = false;
-  bool test = false;
-  bool ignored_flag = false;
-  std::string seed_text;
-
-  // The descriptions live in usage_text(), written by hand, so that --help
-  // reads as one text rather than as CLI11's table.
-  CLI::App app("", program_name(argc, argv));
-  app.set_help_flag("-h,--help");
-  app.add_option("FILTER", options.filters);
-  app.add_flag("--exact", options.exact);
-  app.add_option("--skip", options.skips)->allow_extra_args(false);
-  app.add_flag("--list", options.list);
-  app.add_option("--test-threads", threads_text);
-  app.add_option("--test-timeout", timeout_text);
-  app.add_flag("--nocapture,--no-capture", options.nocapture);
-  app.add_flag("--show-output", options.show_output);
-  app.add_option("--format", format_text)->check(CLI::IsMember(FORMATS));
-  app.add_flag("-q,--quiet", quiet);
-  app.add_option("--color", color_text)->check(CLI::IsMember(COLORS));
-  auto* ignored = app.add_flag("--ignored", ignored_only);
-  app.add_flag("--include-ignored", include_ignored)->excludes(ignored);
-  app.add_flag("--shuffle", options.shuffle);
-  app.add_option("--shuffle-seed", seed_text);
-  app.add_flag("--report-time", options.report_time);
-  app.add_option("--report", report_texts)->allow_extra_args(false);
-  app.add_option("--logfile", logfile);
-  app.add_flag("--bench", bench);
-  app.add_flag("--test", test);
-  app.add_flag("--exclude-should-panic", options.exclude_should_panic);
-  // libtest options without a meaning here: accepted and ignored.
-  app.add_flag("--ensure-time,--force-run-in-process", ignored_flag);
-  app.add_option("-Z", unstable_text)->check(CLI::IsMember({"unstable-options"}));
-
-  try {
-    // CLI11 wants a mutable argv of its own type; it reads and never writes.
-    app.parse(argc, const_cast<char**>(argv));
-  } catch (const CLI::CallForHelp&) {
-    return HelpRequest{usage_text(program_name(argc, argv))};
-  } catch (const CLI::ParseError& error) {
-    return CommandLineError{fmt::format("error: {}\nRun with --help for usage.", error.what())};
+  Parser parser(argc, argv);
+  parser.run();
+  const std::string program = program_base_name(argc, argv);
+  if (parser.help_asked()) return HelpRequest{usage_text(program)};
+  std::optional<std::string> error = parser.error();
+  if (!error) error = finish(parser.state());
+  if (error) {
+    return CommandLineError{
+        fmt::format("error: {}\n{}\nRun with --help for the options.", *error, usage_line(program))};
   }
-
-  if (app.count("--test-threads") > 0) {
-    options.test_threads = parse_positive_count(threads_text);
-    if (!options.test_threads) {
-      return CommandLineError{
-          fmt::format("error: --test-threads must be a positive integer, got {}", debug_form(threads_text))};
-    }
-  }
-  if (app.count("--test-timeout") > 0) {
-    options.test_timeout = parse_time_limit(timeout_text);
-    if (!options.test_timeout) return time_limit_error("--test-timeout", timeout_text);
-  }
-  if (app.count("--shuffle-seed") > 0) {
-    std::uint64_t seed = 0;
-    const char* const end = seed_text.data() + seed_text.size();
-    const auto [stop, error] = std::from_chars(seed_text.data(), end, seed);
-    if (seed_text.empty() || error != std::errc() || stop != end) {
-      return CommandLineError{
-          fmt::format("error: --shuffle-seed must be an unsigned integer, got {}", debug_form(seed_text))};
-    }
-    options.shuffle_seed = seed;
-  }
-  for (const std::string& text : report_texts) {
-    auto report = parse_report_file(text);
-    if (!report) {
-      return CommandLineError{fmt::format(
-          "error: --report must be json=PATH or junit=PATH, got {}\nRun with --help for usage.", debug_form(text))};
-    }
-    options.report_files.push_back(std::move(*report));
-  }
-  if (app.count("--logfile") > 0) options.logfile = logfile;
-  // As in libtest, an explicit --format wins over -q.
-  if (!format_text.empty()) {
-    options.format = FORMATS.at(format_text);
-  } else if (quiet) {
-    options.format = ReportFormat::terse;
-  }
-  options.color = COLORS.at(color_text);
-  options.run_ignored = ignored_only ? RunIgnored::only : include_ignored ? RunIgnored::include : RunIgnored::no;
-  options.shuffle = options.shuffle || options.shuffle_seed.has_value();
-  // libtest: --bench runs the benchmarks and reports the plain tests
-  // ignored, unless --test asks for them too.
-  options.run_tests = !bench || test;
-  return options;
+  return std::move(parser.state().options);
 }
 
 std::variant<std::size_t, CommandLineError> resolve_thread_count(std::optional<std::size_t> from_command_line,
@@ -185,74 +591,46 @@ std::variant<std::optional<std::chrono::seconds>, CommandLineError> resolve_time
   if (from_command_line) return from_command_line;
   if (variable_value == nullptr) return std::nullopt;
   if (auto limit = parse_time_limit(variable_value)) return limit;
-  return time_limit_error(TIME_LIMIT_VARIABLE, variable_value);
+  return CommandLineError{"error: " + time_limit_reason(TIME_LIMIT_VARIABLE, variable_value)};
 }
 
+std::string usage_line(std::string_view program) { return fmt::format("Usage: {} [OPTIONS] [FILTER...]", program); }
+
 std::string usage_text(std::string_view program) {
-  return fmt::format(R"(Usage: {} [OPTIONS] [FILTER...]
-
-Runs the tests of this program and reports their outcomes.
-
-Selection:
-  FILTER...                  Run the tests whose names contain any FILTER
-                             (default: every test)
-  --exact                    FILTER and --skip must equal the whole name
-  --skip FILTER              Leave out the tests whose names contain FILTER;
-                             give it once per FILTER
-  --ignored                  Run only the tests marked ignored
-  --include-ignored          Run the tests marked ignored as well
-  --exclude-should-panic     Leave out the tests that expect to fail
-  --list                     List the selected tests instead of running them
-
-Running:
-  --test-threads N           Run at most N tests at once (default:
-                             QOR_TEST_THREADS, else the number of processors)
-  --test-timeout SECS        Fail a test that runs longer than SECS seconds
-                             (default: QOR_TEST_TIMEOUT, else no limit)
-  --shuffle                  Start the tests in a random order
-  --shuffle-seed N           Shuffle with seed N, to repeat an order
-  --nocapture                Let tests print straight to standard output
-                             (also --no-capture)
-
-Report:
-  --format FORMAT            pretty, terse, json or junit (default: pretty)
-  -q, --quiet                The same as --format terse
-  --color WHEN               auto, always or never (default: auto: colour
-                             when standard output is a terminal, unless
-                             NO_COLOR is set or TERM is dumb; CLICOLOR_FORCE
-                             colours even when it is not)
-  --show-output              Show the output of passed tests too
-  --report-time              Show each test's duration
-  --report FORMAT=PATH       Also write a json or junit report to PATH,
-                             whatever --format is; repeatable
-  --logfile PATH             Also write a line per test to PATH
-                             ("ok NAME", "failed NAME", "ignored NAME")
-
-Accepted for tools that drive libtest-style programs:
-  -Z unstable-options        (no effect)
-  --test                     Run the tests (the default)
-  --bench                    Run only benchmarks; report tests ignored
-                             unless --test is given too
-  --ensure-time, --force-run-in-process
-                             (no effect)
-
-  -h, --help                 Show this text
-
-Environment:
-  QOR_TEST_THREADS           Tests at once, when --test-threads is not given
-  QOR_TEST_TIMEOUT           Time limit in seconds, when --test-timeout is
-                             not given
-  NO_COLOR, CLICOLOR_FORCE, TERM
-                             Colour choice under --color auto (see above)
-
+  std::string text = usage_line(program);
+  text += "\n\nRuns the tests of this program and reports their outcomes.\n";
+  for (const auto& [section, title] : SECTION_TITLES) {
+    text += '\n';
+    if (!title.empty()) {
+      text += title;
+      text += '\n';
+    }
+    if (section == OptionSection::selection) {
+      append_entry(text, "FILTER...", "Run the tests whose names contain any FILTER (default: every test)");
+    }
+    for (const OptionSpec& option : OPTION_TABLE) {
+      if (option.section == section) append_entry(text, option_synopsis(option), option_description(option));
+    }
+  }
+  text += "\nEnvironment:\n";
+  for (const OptionSpec& option : OPTION_TABLE) {
+    if (!option.variable.empty()) {
+      append_entry(text, option.variable,
+                   fmt::format("The {} of --{}, when the option is not given", option.value_name, option.long_name));
+    }
+  }
+  append_entry(text, "NO_COLOR, CLICOLOR_FORCE, TERM",
+               "Under --color auto the report is coloured when standard output is a terminal, unless NO_COLOR "
+               "is set or TERM is dumb; CLICOLOR_FORCE colours it even when it is not");
+  text += R"(
 Exit status:
   0    no selected test failed (also for --list and --help)
   101  a test failed, or the command line, an environment variable or a
        report could not be used
   On SIGINT, SIGTERM or SIGHUP the run stops, closes its reports and ends
   by the same signal; a second signal ends it at once.
-)",
-                     program);
+)";
+  return text;
 }
 
 }  // namespace harness::internal

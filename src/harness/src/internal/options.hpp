@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,6 +46,38 @@ struct Options {
   bool exclude_should_panic = false;   // drop tests that expect a failure
 };
 
+// How an option shows in --help: the part of the usage it belongs to.
+enum class OptionSection { selection, running, report, compatibility, other };
+
+struct ParseState;  // what parsing has read so far (options.cpp)
+
+// One option of the command line, declared once: parsing, the lookup of a
+// mistyped name and the --help text all read it from OPTION_TABLE.
+struct OptionSpec {
+  std::string_view long_name = {};   // without "--"; empty when only the short name exists
+  char short_name = '\0';            // '\0' when none
+  std::string_view value_name = {};  // empty for a flag
+  OptionSection section = OptionSection::other;
+  std::string_view help = {};  // one sentence, wrapped when --help prints it
+  // The values accepted, when they are a fixed set; a value outside is
+  // refused with a message listing them.
+  std::span<const std::string_view> choices = {};
+  std::string_view default_text = {};  // shown as "(default: ...)"
+  std::string_view variable = {};      // the environment variable that stands in for it
+  std::string_view alias = {};         // a second long name, without "--"
+  bool repeatable = false;             // an option with a value: may it come more than once?
+  // Records the option in `state`; `value` is empty for a flag. Returns the
+  // reason a value is refused, without "error: ", or nothing.
+  std::optional<std::string> (*apply)(ParseState& state, std::string_view value) = nullptr;
+};
+
+// Every option, in the order --help shows them.
+[[nodiscard]] std::span<const OptionSpec> option_table();
+
+// How --help and a command-line error spell an option: "--skip FILTER",
+// "-q, --quiet", "-Z unstable-options".
+[[nodiscard]] std::string option_synopsis(const OptionSpec& option);
+
 struct HelpRequest {
   std::string usage;
 };
@@ -55,8 +88,21 @@ struct CommandLineError {
 
 using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;
 
-// Reads argv[1..argc). argv[0] names the program in the usage text.
+// Reads argv[1..argc) in libtest's way: an option's value is the text after
+// "=" or the next argument, whatever it starts with; short flags group
+// ("-qh"); "--" ends the options; every other argument is a filter, wherever
+// it stands. argv[0] names the program in the usage line. An error's message
+// ends with the usage line and a pointer to --help.
 [[nodiscard]] CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The last part of argv[0]'s path, or "tests" when there is none: the name
+// that the usage line and the JUnit suite give the program.
+[[nodiscard]] std::string program_base_name(int argc, const char* const* argv);
+
+// The long option nearest to `typed` (given with its dashes, "--formt"), for
+// a "did you mean" hint: the one `typed` is a prefix of, when only one is;
+// nothing when several are; else the nearest within two edits, if any.
+[[nodiscard]] std::optional<std::string_view> nearest_option(std::string_view typed);
 
 // A count of at least 1 written in decimal digits only, or nothing.
 [[nodiscard]] std::optional<std::size_t> parse_positive_count(std::string_view text);
@@ -81,6 +127,10 @@ inline constexpr std::chrono::seconds MAX_TIME_LIMIT{365LL * 24 * 60 * 60};
 // naming it.
 [[nodiscard]] std::variant<std::optional<std::chrono::seconds>, CommandLineError> resolve_time_limit(
     std::optional<std::chrono::seconds> from_command_line, const char* variable_value);
+
+// "Usage: PROGRAM [OPTIONS] [FILTER...]", the first line of --help and the
+// line that follows every command-line error.
+[[nodiscard]] std::string usage_line(std::string_view program);
 
 // The usage text of --help for the program `program`.
 [[nodiscard]] std::string usage_text(std::string_view program);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "harness/debug_form.hpp"
+
 namespace harness::internal {
 namespace {
 
@@ -20,6 +22,7 @@ Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteri
   Selection selection;
   for (const TestRecord& record : tests) {
     if (!criteria.filters.empty() && !matches_any(record.name, criteria.filters, criteria.exact)) continue;
+    ++selection.filter_matches;
     if (matches_any(record.name, criteria.skips, criteria.exact)) continue;
     if (criteria.run_ignored == RunIgnored::only && !record.ignored) continue;
     if (criteria.exclude_should_panic && record.expected_failure.kind != ExpectedFailure::Kind::none) continue;
@@ -29,6 +32,17 @@ Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteri
   }
   selection.filtered_out = tests.size() - selection.tests.size();
   return selection;
+}
+
+std::optional<std::string> no_match_note(const SelectionCriteria& criteria, const Selection& selection) {
+  if (criteria.filters.empty() || selection.filter_matches > 0) return std::nullopt;
+  std::string note = "0 tests match ";
+  for (std::size_t i = 0; i < criteria.filters.size(); ++i) {
+    if (i > 0) note += " or ";
+    note += debug_form(criteria.filters[i]);
+  }
+  if (criteria.exact) note += " (with --exact)";
+  return note;
 }
 
 }  // namespace harness::internal

@@ -2,6 +2,7 @@
 // Which tests of the table take part in a run, and whether each is ignored.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ struct SelectedTest {
 struct Selection {
   std::vector<SelectedTest> tests;  // in table order
   std::size_t filtered_out = 0;     // records of the table that are not in `tests`
+  // Records whose names match a filter, before --skip and the rest; every
+  // record when there is no filter.
+  std::size_t filter_matches = 0;
 };
 
 struct SelectionCriteria {
@@ -36,5 +40,12 @@ struct SelectionCriteria {
 // --exclude-should-panic drops those that expect a failure; --bench alone
 // keeps the others but marks them ignored.
 [[nodiscard]] Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteria& criteria);
+
+// `0 tests match "foo" or "bar"` (with " (with --exact)" under --exact)
+// when filters were given and no record's name matches any of them, for
+// standard error: the run itself, as libtest's, succeeds with nothing run.
+// Nothing otherwise; a selection emptied by --skip or --ignored is what was
+// asked for.
+[[nodiscard]] std::optional<std::string> no_match_note(const SelectionCriteria& criteria, const Selection& selection);
 
 }  // namespace harness::internal

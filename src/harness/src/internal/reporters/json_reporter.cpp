@@ -2,14 +2,11 @@
 // libtest's order, so that tools reading libtest's stream read ours as well.
 // Times are in seconds; a failed test's "stdout" holds its output and its
 // failure.
-#include <nlohmann/json.hpp>
-
+#include "internal/json_line.hpp"
 #include "internal/reporters/reporters.hpp"
 
 namespace harness::internal {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string_view event_name(TestStatus status) {
   switch (status) {
@@ -25,45 +22,48 @@ class JsonReporter final : public Reporter {
   JsonReporter(const ReportSettings& settings, std::ostream& out) : settings_(settings), out_(out) {}
 
   void run_started(const RunStart& start) override {
-    Json event{{"type", "suite"}, {"event", "started"}, {"test_count", start.test_count}};
-    if (start.shuffle_seed) event["shuffle_seed"] = *start.shuffle_seed;
+    JsonLine event;
+    event.text("type", "suite").text("event", "started").count("test_count", start.test_count);
+    if (start.shuffle_seed) event.count("shuffle_seed", *start.shuffle_seed);
     write(event);
   }
 
   void test_started(const TestRecord& test) override {
-    write({{"type", "test"}, {"event", "started"}, {"name", test.name}});
+    write(JsonLine().text("type", "test").text("event", "started").text("name", test.name));
   }
 
   void test_running_long(const TestRecord& test) override {
-    write({{"type", "test"}, {"event", "timeout"}, {"name", test.name}});
+    write(JsonLine().text("type", "test").text("event", "timeout").text("name", test.name));
   }
 
   void test_finished(const TestOutcome& outcome) override {
-    Json event{{"type", "test"}, {"name", outcome.record->name}, {"event", event_name(outcome.status)}};
+    JsonLine event;
+    event.text("type", "test").text("name", outcome.record->name).text("event", event_name(outcome.status));
     // As libtest: a test's time only with --report-time; the suite's always.
-    if (settings_.report_time) event["exec_time"] = outcome.exec_time.count();
+    if (settings_.report_time) event.seconds("exec_time", outcome.exec_time.count());
     if (outcome.status == TestStatus::failed || settings_.show_output) {
-      if (std::string output = full_output(outcome); !output.empty()) event["stdout"] = std::move(output);
+      if (const std::string output = full_output(outcome); !output.empty()) event.text("stdout", output);
     }
-    if (outcome.ignore_reason) event["message"] = *outcome.ignore_reason;
+    if (outcome.ignore_reason) event.text("message", *outcome.ignore_reason);
     write(event);
   }
 
   void run_finished(const RunTotals& totals) override {
-    write({{"type", "suite"},
-           {"event", totals.success() ? "ok" : "failed"},
-           {"passed", totals.passed},
-           {"failed", totals.failed},
-           {"ignored", totals.ignored},
-           {"measured", 0},
-           {"filtered_out", totals.filtered_out},
-           {"exec_time", totals.exec_time.count()}});
+    write(JsonLine()
+              .text("type", "suite")
+              .text("event", totals.success() ? "ok" : "failed")
+              .count("passed", totals.passed)
+              .count("failed", totals.failed)
+              .count("ignored", totals.ignored)
+              .count("measured", 0)
+              .count("filtered_out", totals.filtered_out)
+              .seconds("exec_time", totals.exec_time.count()));
   }
 
  private:
-  // Messages may hold any bytes; invalid UTF-8 becomes U+FFFD instead of
-  // throwing in the middle of a report.
-  void write(const Json& event) { out_ << event.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n'; }
+  // Messages may hold any bytes; JsonLine turns invalid UTF-8 into U+FFFD
+  // instead of throwing in the middle of a report.
+  void write(const JsonLine& event) { out_ << event.line(); }
 
   ReportSettings settings_;
   std::ostream& out_;
