@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 #include "run_captured.hpp"
 #include "unit/by_label.hpp"
@@ -98,48 +100,223 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"bench_and_test", {"--bench", "--test"}, [](const Options& o) { return o.run_tests; }},
         AcceptedCase{"exclude_should_panic",
                      {"--exclude-should-panic"},
-                     [](const Options& o) { return o.exclude_should_panic; }}),
+                     [](const Options& o) { return o.exclude_should_panic; }},
+        // After "--" everything is a filter, dashes or not.
+        AcceptedCase{"double_dash_ends_options",
+                     {"a", "--", "--list", "-q"},
+                     [](const Options& o) {
+                       return o.filters == std::vector<std::string>{"a", "--list", "-q"} && !o.list &&
+                              o.format == ReportFormat::pretty;
+                     }},
+        // A value is the next argument, whatever it looks like.
+        AcceptedCase{"value_that_looks_like_an_option",
+                     {"--skip", "--list", "--logfile", "-q"},
+                     [](const Options& o) {
+                       return o.skips == std::vector<std::string>{"--list"} && !o.list && o.logfile == "-q" &&
+                              o.format == ReportFormat::pretty;
+                     }},
+        AcceptedCase{"lone_dash_is_a_filter",
+                     {"-"},
+                     [](const Options& o) { return o.filters == std::vector<std::string>{"-"}; }},
+        AcceptedCase{"empty_argument_is_a_filter",
+                     {""},
+                     [](const Options& o) { return o.filters == std::vector<std::string>{""}; }},
+        AcceptedCase{"short_flags_grouped_with_a_joined_value",
+                     {"-qZunstable-options"},
+                     [](const Options& o) { return o.format == ReportFormat::terse; }},
+        AcceptedCase{"unstable_options_repeated",
+                     {"-Z", "unstable-options", "-Zunstable-options"},
+                     [](const Options&) { return true; }},
+        AcceptedCase{"no_capture_spelling", {"--no-capture"}, [](const Options& o) { return o.nocapture; }},
+        AcceptedCase{"flags_repeated", {"--list", "--list"}, [](const Options& o) { return o.list; }},
+        AcceptedCase{"equals_value_may_hold_equals",
+                     {"--logfile=a=b", "--test-timeout=7"},
+                     [](const Options& o) { return o.logfile == "a=b" && o.test_timeout == std::chrono::seconds(7); }},
+        AcceptedCase{"shuffle_seed_zero", {"--shuffle-seed=0"}, [](const Options& o) { return o.shuffle_seed == 0u; }}),
     unit_test::ByLabel());
-
-struct RefusedCase {
-  const char* label;
-  std::vector<std::string> args;
-};
-
-class RefusedCommandLineTest : public testing::TestWithParam<RefusedCase> {};
-
-TEST_P(RefusedCommandLineTest, IsAnErrorWithAMessage) {
-  const CommandLine parsed = parse(GetParam().args);
-  const auto* error = std::get_if<CommandLineError>(&parsed);
-  ASSERT_NE(error, nullptr);
-  EXPECT_NE(error->message, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedCommandLineTest,
-                         testing::Values(RefusedCase{"unknown_option", {"--no-such-option"}},
-                                         RefusedCase{"zero_threads", {"--test-threads", "0"}},
-                                         RefusedCase{"negative_threads", {"--test-threads", "-2"}},
-                                         RefusedCase{"threads_in_words", {"--test-threads", "two"}},
-                                         RefusedCase{"threads_trailing_text", {"--test-threads", "4x"}},
-                                         RefusedCase{"threads_without_value", {"--test-threads"}},
-                                         RefusedCase{"unknown_format", {"--format", "xml"}},
-                                         RefusedCase{"unknown_color", {"--color", "sometimes"}},
-                                         RefusedCase{"ignored_and_include_ignored", {"--ignored", "--include-ignored"}},
-                                         RefusedCase{"negative_seed", {"--shuffle-seed", "-1"}},
-                                         RefusedCase{"skip_without_value", {"--skip"}},
-                                         RefusedCase{"zero_timeout", {"--test-timeout", "0"}},
-                                         RefusedCase{"fractional_timeout", {"--test-timeout", "1.5"}},
-                                         RefusedCase{"timeout_over_a_year", {"--test-timeout", "31536001"}},
-                                         RefusedCase{"report_without_path", {"--report", "junit="}},
-                                         RefusedCase{"report_without_format", {"--report", "r.xml"}},
-                                         RefusedCase{"report_in_pretty", {"--report", "pretty=r.txt"}},
-                                         RefusedCase{"unknown_unstable_flag", {"-Z", "frobnicate"}}),
-                         unit_test::ByLabel());
 
 std::size_t count_of(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
+}
+
+struct RefusedCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* says;  // part of the message's first line
+};
+
+class RefusedCommandLineTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommandLineTest, IsAnErrorThatSaysWhyThenTheUsageLine) {
+  const CommandLine parsed = parse(GetParam().args);
+  const auto* error = std::get_if<CommandLineError>(&parsed);
+  ASSERT_NE(error, nullptr);
+  const std::string& message = error->message;
+  const std::string first_line = message.substr(0, message.find('\n'));
+  EXPECT_TRUE(first_line.starts_with("error: ")) << message;
+  EXPECT_NE(first_line.find(GetParam().says), std::string::npos) << message;
+  EXPECT_NE(message.find("\nUsage: demo [OPTIONS] [FILTER...]\n"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandLineTest,
+    testing::Values(
+        RefusedCase{"unknown_option", {"--no-such-option"}, "unknown option --no-such-option"},
+        RefusedCase{"unknown_short_option", {"-x"}, "unknown option -x"},
+        RefusedCase{"unknown_short_option_in_a_group", {"-qx"}, "unknown option -x"},
+        RefusedCase{"three_dashes", {"---list"}, "unknown option ---list"},
+        RefusedCase{"zero_threads", {"--test-threads", "0"}, "--test-threads must be a positive integer"},
+        RefusedCase{"negative_threads", {"--test-threads", "-2"}, R"(got "-2")"},
+        RefusedCase{"threads_in_words", {"--test-threads", "two"}, R"(got "two")"},
+        RefusedCase{"threads_trailing_text", {"--test-threads", "4x"}, R"(got "4x")"},
+        RefusedCase{"threads_empty", {"--test-threads="}, R"(got "")"},
+        RefusedCase{"threads_without_value", {"--test-threads"}, "--test-threads needs a value"},
+        RefusedCase{"unknown_format", {"--format", "xml"}, "--format must be pretty, terse, json or junit"},
+        RefusedCase{"unknown_color", {"--color", "sometimes"}, "--color must be auto, always or never"},
+        RefusedCase{
+            "ignored_and_include_ignored", {"--ignored", "--include-ignored"}, "--ignored and --include-ignored"},
+        RefusedCase{"negative_seed", {"--shuffle-seed", "-1"}, "--shuffle-seed must be an unsigned integer"},
+        RefusedCase{"skip_without_value", {"--skip"}, "--skip needs a value: --skip FILTER"},
+        RefusedCase{"zero_timeout", {"--test-timeout", "0"}, "--test-timeout must be a whole number"},
+        RefusedCase{"fractional_timeout", {"--test-timeout", "1.5"}, R"(got "1.5")"},
+        RefusedCase{"timeout_over_a_year", {"--test-timeout", "31536001"}, "from 1 to 31536000"},
+        RefusedCase{"report_without_path", {"--report", "junit="}, "--report must be json=PATH or junit=PATH"},
+        RefusedCase{"report_without_format", {"--report", "r.xml"}, R"(got "r.xml")"},
+        RefusedCase{"report_in_pretty", {"--report", "pretty=r.txt"}, R"(got "pretty=r.txt")"},
+        RefusedCase{"unknown_unstable_flag", {"-Z", "frobnicate"}, "-Z must be unstable-options"},
+        RefusedCase{"flag_with_a_value", {"--exact=1"}, "--exact takes no value"},
+        RefusedCase{"help_with_a_value", {"--help=1"}, "--help takes no value"},
+        RefusedCase{"format_twice", {"--format", "json", "--format=json"}, "--format is given more than once"},
+        RefusedCase{"threads_twice", {"--test-threads=1", "--test-threads=2"}, "given more than once"},
+        RefusedCase{"logfile_twice", {"--logfile", "a", "--logfile", "b"}, "given more than once"},
+        // The first error is the one reported.
+        RefusedCase{"first_of_two_errors", {"--bogus", "--format", "xml"}, "--bogus"}),
+    unit_test::ByLabel());
+
+// Whole messages, written out: what a user sees for a typo and for a bad
+// value, usage line included.
+struct MessageCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* message;
+};
+
+class ErrorMessageTest : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(ErrorMessageTest, IsExactly) {
+  const CommandLine parsed = parse(GetParam().args);
+  const auto* error = std::get_if<CommandLineError>(&parsed);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorMessageTest,
+    testing::Values(MessageCase{"mistyped_option",
+                                {"--formt", "json"},
+                                "error: unknown option --formt; did you mean `--format`?\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."},
+                    MessageCase{"mistyped_option_with_a_value",
+                                {"--test-thread=2"},
+                                "error: unknown option --test-thread; did you mean `--test-threads`?\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."},
+                    MessageCase{"far_from_every_option",
+                                {"--frobnicate"},
+                                "error: unknown option --frobnicate\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."},
+                    MessageCase{"bad_thread_count",
+                                {"--test-threads", "two"},
+                                "error: --test-threads must be a positive integer, got \"two\"\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."},
+                    MessageCase{"bad_time_limit",
+                                {"--test-timeout=5s"},
+                                "error: --test-timeout must be a whole number of seconds from 1 to 31536000, got "
+                                "\"5s\"\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."}),
+    unit_test::ByLabel());
+
+struct SuggestionCase {
+  const char* label;
+  const char* typed;
+  std::optional<std::string_view> suggested;
+};
+
+class SuggestionTest : public testing::TestWithParam<SuggestionCase> {};
+
+TEST_P(SuggestionTest, NamesTheNearestOptionOnlyWhenItIsClose) {
+  EXPECT_EQ(nearest_option(GetParam().typed), GetParam().suggested);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SuggestionTest,
+                         testing::Values(SuggestionCase{"one_letter_dropped", "--formt", "format"},
+                                         SuggestionCase{"letters_swapped", "--lsit", "list"},
+                                         SuggestionCase{"british_spelling", "--colour", "color"},
+                                         SuggestionCase{"beginning_of_one_name", "--exclude", "exclude-should-panic"},
+                                         SuggestionCase{"beginning_nearest_of_several", "--repor", "report"},
+                                         SuggestionCase{"beginning_of_two_names_as_near", "--test-t", std::nullopt},
+                                         SuggestionCase{"three_edits_away", "--lisxyz", std::nullopt},
+                                         SuggestionCase{"nothing_like_it", "--frobnicate", std::nullopt},
+                                         SuggestionCase{"dashes_alone", "--", std::nullopt},
+                                         SuggestionCase{"short_option", "-x", std::nullopt}),
+                         unit_test::ByLabel());
+
+std::string help_text() {
+  const CommandLine parsed = parse({"--help"});
+  const auto* help = std::get_if<HelpRequest>(&parsed);
+  return help != nullptr ? help->usage : std::string("(no help)");
+}
+
+TEST(UsageLineTest, IsTheSameInAnErrorAndInTheHelp) {
+  const std::string help = help_text();
+  const std::string help_line = help.substr(0, help.find('\n'));
+  EXPECT_EQ(help_line, "Usage: demo [OPTIONS] [FILTER...]");
+  const CommandLine parsed = parse({"--bogus"});
+  const auto* error = std::get_if<CommandLineError>(&parsed);
+  ASSERT_NE(error, nullptr);
+  const std::size_t after_first = error->message.find('\n') + 1;
+  EXPECT_EQ(error->message.substr(after_first, error->message.find('\n', after_first) - after_first), help_line);
+}
+
+TEST(UsageLineTest, NamesTheProgramByTheLastPartOfItsPath) {
+  const char* const argv[] = {"/opt/build/bin/primer_first_run", "--help"};
+  const CommandLine parsed = parse_command_line(2, argv);
+  ASSERT_TRUE(std::holds_alternative<HelpRequest>(parsed));
+  EXPECT_TRUE(std::get<HelpRequest>(parsed).usage.starts_with("Usage: primer_first_run [OPTIONS] [FILTER...]\n"));
+  EXPECT_EQ(program_base_name(0, nullptr), "tests");
+  EXPECT_EQ(program_base_name(1, argv), "primer_first_run");
+}
+
+// --help wins wherever it stands among the options, even after an error,
+// but not as another option's value or after "--".
+TEST(HelpTest, WinsAnywhereAmongTheOptions) {
+  EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"--bogus", "-h"})));
+  EXPECT_TRUE(std::holds_alternative<HelpRequest>(parse({"-qh"})));
+  EXPECT_TRUE(std::holds_alternative<Options>(parse({"--skip", "--help"})));
+  EXPECT_TRUE(std::holds_alternative<Options>(parse({"--", "--help"})));
+}
+
+// From the table itself: no option can be added without its line in --help.
+TEST(HelpTest, ShowsEveryOptionOfTheTableOnceWithItsDefaultAndVariable) {
+  const std::string usage = help_text();
+  for (const OptionSpec& option : option_table()) {
+    const std::string synopsis = "\n  " + option_synopsis(option) + " ";
+    EXPECT_EQ(count_of(usage, synopsis), 1u) << synopsis << "\nin:\n" << usage;
+    EXPECT_NE(option.apply, nullptr) << synopsis;
+    EXPECT_FALSE(option.help.empty()) << synopsis;
+    if (!option.variable.empty()) {
+      EXPECT_EQ(count_of(usage, "\n  " + std::string(option.variable) + " "), 1u);
+    }
+    if (!option.alias.empty()) {
+      EXPECT_NE(usage.find("--" + std::string(option.alias)), std::string::npos);
+    }
+  }
 }
 
 TEST(HelpTest, ListsEveryOptionOnceWithDefaultsVariablesAndExitStatuses) {
@@ -176,6 +353,15 @@ TEST(HelpTest, ListsEveryOptionOnceWithDefaultsVariablesAndExitStatuses) {
   }
   for (const char* leftover : {"Excludes", "REQUIRED", "TEXT", "[Option Group"}) {
     EXPECT_EQ(usage.find(leftover), std::string::npos) << leftover << "\nin:\n" << usage;
+  }
+}
+
+TEST(HelpTest, FitsEightyColumns) {
+  const std::string usage = help_text();
+  std::size_t start = 0;
+  for (std::size_t end = usage.find('\n'); end != std::string::npos; end = usage.find('\n', start)) {
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    start = end + 1;
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "run_captured.hpp"
 #include "unit/by_label.hpp"
 
@@ -54,6 +58,66 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"include_ignored",
                       {{}, false, {}, RunIgnored::include},
                       {"alpha_sentinel", "beta", "beta_sentinel", "gamma_slow"}}),
+    unit_test::ByLabel());
+
+struct NoMatchCase {
+  const char* label;
+  SelectionCriteria criteria;
+  std::optional<std::string> note;
+};
+
+class NoMatchNoteTest : public testing::TestWithParam<NoMatchCase> {};
+
+TEST_P(NoMatchNoteTest, SaysSoOnlyWhenNoNameMatchesAFilter) {
+  const Selection selection = select_tests(TABLE, GetParam().criteria);
+  EXPECT_EQ(no_match_note(GetParam().criteria, selection), GetParam().note);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoMatchNoteTest,
+    testing::Values(NoMatchCase{"one_filter", {{"zeta"}, false, {}, RunIgnored::no}, R"(0 tests match "zeta")"},
+                    NoMatchCase{"several_filters",
+                                {{"zeta", "omega", "a\tb"}, false, {}, RunIgnored::no},
+                                R"(0 tests match "zeta" or "omega" or "a\tb")"},
+                    NoMatchCase{"exact", {{"bet"}, true, {}, RunIgnored::no}, R"(0 tests match "bet" (with --exact))"},
+                    NoMatchCase{"one_of_several_matches", {{"zeta", "beta"}, false, {}, RunIgnored::no}, std::nullopt},
+                    NoMatchCase{"no_filter", {{}, false, {"alpha", "beta", "gamma"}, RunIgnored::no}, std::nullopt},
+                    // Emptied by what else was asked, not by a filter that matches nothing.
+                    NoMatchCase{"skipped_after_matching", {{"beta"}, false, {"beta"}, RunIgnored::no}, std::nullopt},
+                    NoMatchCase{"matching_but_not_ignored", {{"alpha"}, false, {}, RunIgnored::only}, std::nullopt}),
+    unit_test::ByLabel());
+
+const harness::TestRecord PASSING[] = {record("alpha_sentinel", &nothing), record("beta", &nothing)};
+
+struct NoteStreamCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* out;  // all of standard output
+  const char* err;  // all of standard error
+};
+
+class NoMatchRunTest : public testing::TestWithParam<NoteStreamCase> {};
+
+// The note goes to standard error alone: what standard output shows stays
+// libtest's, and the run of nothing still succeeds.
+TEST_P(NoMatchRunTest, NotesOnStandardErrorAndSucceeds) {
+  const auto run = harness_test::run_captured(PASSING, GetParam().args);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, GetParam().err);
+  if (*GetParam().out != '\0') {
+    EXPECT_EQ(run.out, GetParam().out);
+  }
+  EXPECT_EQ(run.out.find("match"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoMatchRunTest,
+    testing::Values(NoteStreamCase{"list", {"--list", "zeta"}, "0 tests, 0 benchmarks\n", "0 tests match \"zeta\"\n"},
+                    NoteStreamCase{"list_terse", {"--list", "-q", "zeta"}, "", "0 tests match \"zeta\"\n"},
+                    // Standard output holds a report with a time in it;
+                    // only standard error is compared.
+                    NoteStreamCase{"run", {"zeta", "omega"}, "", "0 tests match \"zeta\" or \"omega\"\n"},
+                    NoteStreamCase{"run_matching", {"beta"}, "", ""}),
     unit_test::ByLabel());
 
 }  // namespace

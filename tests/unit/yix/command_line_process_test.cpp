@@ -65,9 +65,9 @@ TEST_P(CommandLineTest, ExitsAndPrintsAsDocumented) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
     testing::Values(
-        CommandLineCase{"long_help", {"--help"}, 0, "Usage: yix [OPTIONS] [SUBCOMMAND]", Err::none, ""},
-        CommandLineCase{"short_help", {"-h"}, 0, "Usage: yix [OPTIONS] [SUBCOMMAND]", Err::none, ""},
-        CommandLineCase{"help_subcommand", {"help"}, 0, "Usage: yix [OPTIONS] [SUBCOMMAND]", Err::none, ""},
+        CommandLineCase{"long_help", {"--help"}, 0, "Usage: yix [OPTIONS] SUBCOMMAND\n", Err::none, ""},
+        CommandLineCase{"short_help", {"-h"}, 0, "Usage: yix [OPTIONS] SUBCOMMAND\n", Err::none, ""},
+        CommandLineCase{"help_subcommand", {"help"}, 0, "Usage: yix [OPTIONS] SUBCOMMAND\n", Err::none, ""},
         CommandLineCase{"help_of_hook_check", {"help", "hook-check"}, 0, "Usage: yix hook-check", Err::none, ""},
         CommandLineCase{"hook_check_help", {"hook-check", "--help"}, 0, "Usage: yix hook-check", Err::none, ""},
         CommandLineCase{"long_version", {"--version"}, 0, "yix 0.", Err::none, ""},
@@ -86,9 +86,45 @@ INSTANTIATE_TEST_SUITE_P(
                         "--bogus \\x1B[31m"},
         CommandLineCase{"no_subcommand", {}, 2, "", Err::usage, "a subcommand is required"},
         CommandLineCase{"unknown_subcommand", {"hook-chek"}, 2, "", Err::usage, "hook-chek"},
+        CommandLineCase{"unknown_subcommand_listed_with_the_real_ones",
+                        {"bogus"},
+                        2,
+                        "",
+                        Err::usage,
+                        "yix: unknown subcommand \"bogus\"; the subcommands are hook-check and help\n"},
+        CommandLineCase{"help_of_help", {"help", "help"}, 0, "Usage: yix help [SUBCOMMAND]", Err::none, ""},
+        CommandLineCase{"help_before_the_subcommand", {"-h", "hook-check"}, 0, "Usage: yix hook-check", Err::none, ""},
+        CommandLineCase{"version_wins", {"--version", "bogus"}, 0, "yix 0.", Err::none, ""},
+        CommandLineCase{"version_after_hook_check_is_its_argument",
+                        {"hook-check", "-V"},
+                        0,
+                        "<qor-primer>",
+                        Err::one_warning,
+                        "ignoring unknown arguments: -V"},
+        CommandLineCase{"help_of_two_subcommands", {"help", "help", "hook-check"}, 2, "", Err::usage, "at most one"},
+        CommandLineCase{"unknown_short_option", {"-x"}, 2, "", Err::usage, "unknown option -x"},
         CommandLineCase{"unknown_option", {"--bogus", "hook-check"}, 2, "", Err::usage, "--bogus"},
-        CommandLineCase{"help_of_an_unknown_subcommand", {"help", "bogus"}, 2, "", Err::usage, "bogus"}),
+        CommandLineCase{"help_of_an_unknown_subcommand",
+                        {"help", "bogus"},
+                        2,
+                        "",
+                        Err::usage,
+                        "help: unknown subcommand \"bogus\"; the subcommands are hook-check and help"}),
     unit_test::ByLabel());
+
+// The usage line a usage error shows is the help's own.
+TEST(UsageLineTest, IsTheSameInAUsageErrorAndInTheHelp) {
+  const ChildResult help = run_yix({"--help"});
+  const ChildResult error = run_yix({"bogus"});
+  ASSERT_TRUE(help.exited_with(0)) << help.status_text();
+  ASSERT_TRUE(error.exited_with(2)) << error.status_text();
+  const auto usage_line = [](const std::string& text) {
+    const std::size_t start = text.find("Usage: ");
+    return start == std::string::npos ? std::string("(none)") : text.substr(start, text.find('\n', start) - start);
+  };
+  EXPECT_EQ(usage_line(help.out), "Usage: yix [OPTIONS] SUBCOMMAND");
+  EXPECT_EQ(usage_line(error.err), usage_line(help.out));
+}
 
 // Every form of help says what a user needs without the source at hand, in
 // lines that fit an 80-column terminal.

@@ -262,7 +262,7 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
      }},
     {.long_name = "bench",
      .section = OptionSection::compatibility,
-     .help = "Run only benchmarks; report tests ignored unless --test is given too",
+     .help = "Run only benchmarks; report the tests ignored unless --test is also given",
      .apply = [](ParseState& s, std::string_view) -> Reason {
        s.bench = true;
        return {};
@@ -520,27 +520,29 @@ std::string option_synopsis(const OptionSpec& option) {
 std::optional<std::string_view> nearest_option(std::string_view typed) {
   if (!typed.starts_with("--") || typed.size() < 3) return std::nullopt;
   const std::string_view name = typed.substr(2);
-  const OptionSpec* prefixed = nullptr;
-  std::size_t prefix_count = 0;
+  // The beginning of a name counts for more than a near miss: "--form" means
+  // --format although --fork would be nearer.
+  const bool some_start_so = std::any_of(OPTION_TABLE.begin(), OPTION_TABLE.end(), [&](const OptionSpec& option) {
+    return !option.long_name.empty() && option.long_name.starts_with(name);
+  });
   const OptionSpec* nearest = nullptr;
-  std::size_t nearest_distance = 3;  // farther than this is no longer a typo
+  std::size_t nearest_distance = some_start_so ? name.size() + 100 : 3;  // beyond 2 edits it is no typo
+  bool tie = false;
   for (const OptionSpec& option : OPTION_TABLE) {
-    if (option.long_name.empty()) continue;
-    if (option.long_name.starts_with(name)) {
-      prefixed = &option;
-      ++prefix_count;
-    }
+    if (option.long_name.empty() || (some_start_so && !option.long_name.starts_with(name))) continue;
     const std::size_t distance = edit_distance(name, option.long_name);
     if (distance < nearest_distance) {
       nearest = &option;
       nearest_distance = distance;
+      tie = false;
+    } else if (distance == nearest_distance) {
+      tie = true;
     }
   }
-  if (prefix_count == 1) return prefixed->long_name;
-  // The beginning of several names ("--test-t"): any guess would be a coin toss.
-  if (prefix_count > 1) return std::nullopt;
-  if (nearest != nullptr) return nearest->long_name;
-  return std::nullopt;
+  // Two names as near ("--test-t": --test-threads, --test-timeout): any
+  // guess would be a coin toss.
+  if (nearest == nullptr || tie) return std::nullopt;
+  return nearest->long_name;
 }
 
 std::string program_base_name(int argc, const char* const* argv) {

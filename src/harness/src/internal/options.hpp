@@ -100,8 +100,9 @@ using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;
 [[nodiscard]] std::string program_base_name(int argc, const char* const* argv);
 
 // The long option nearest to `typed` (given with its dashes, "--formt"), for
-// a "did you mean" hint: the one `typed` is a prefix of, when only one is;
-// nothing when several are; else the nearest within two edits, if any.
+// a "did you mean" hint: among the names that begin with `typed`, if any,
+// else among those within two edits of it, the one fewest edits away.
+// Nothing when none is close or two are equally near.
 [[nodiscard]] std::optional<std::string_view> nearest_option(std::string_view typed);
 
 // A count of at least 1 written in decimal digits only, or nothing.
