@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         GalleryCase{"sentinel_link_to_fifo", sentinel_not_a_regular_file()},
         GalleryCase{"sentinel_link_to_dev_zero", sentinel_not_a_regular_file()},
         GalleryCase{"nul_after_envelope", no_envelope_found("{\"hookSpecificOutput\"")},
-        GalleryCase{"escapes_angle_brackets", {}},
+        GalleryCase{"escapes_angle_brackets", {}}, GalleryCase{"names_primer_when_silent", {}},
         GalleryCase{
             "escaped_primer_every_run",
             {{T4, exactly("second invocation must NOT re-prompt; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
