@@ -13,6 +13,7 @@
 #include "oracle/require.hpp"
 #include "oracle/utf8_grammar.hpp"
 #include "text/terminal_safe.hpp"
+#include "text/utf8.hpp"
 
 namespace {
 
@@ -31,8 +32,6 @@ bool is_terminal_safe(std::string_view text) {
   return true;
 }
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 }  // namespace
 
 // NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls.
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each character is escaped on its own, so splitting the input where a
   // character starts escapes the same, piece by piece.
   std::size_t split = bytes.size() / 2;
-  while (split < bytes.size() && is_continuation(bytes[split])) ++split;
+  while (split < bytes.size() && text::is_continuation_byte(bytes[split])) ++split;
   require(text::terminal_safe(bytes.substr(0, split)) + text::terminal_safe(bytes.substr(split)) == shown,
           "escaping at a character boundary piece by piece gives the same text");
   return 0;

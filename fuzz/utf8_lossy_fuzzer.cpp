@@ -15,10 +15,8 @@
 namespace {
 
 using oracle::require;
-
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+using text::is_continuation_byte;
+using text::REPLACEMENT_CHARACTER;
 
 std::string ascii_bytes(std::string_view text) {
   std::string ascii;
@@ -30,7 +28,8 @@ std::string ascii_bytes(std::string_view text) {
 
 std::size_t count_replacements(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(REPLACEMENT); at != std::string_view::npos; at = text.find(REPLACEMENT, at + 3)) {
+  for (std::size_t at = text.find(REPLACEMENT_CHARACTER); at != std::string_view::npos;
+       at = text.find(REPLACEMENT_CHARACTER, at + REPLACEMENT_CHARACTER.size())) {
     ++count;
   }
   return count;
@@ -95,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A byte that is no continuation byte ends any sequence before it, so
   // splitting there converts the same, piece by piece.
   std::size_t split = bytes.size() / 2;
-  while (split < bytes.size() && is_continuation(bytes[split])) ++split;
+  while (split < bytes.size() && is_continuation_byte(bytes[split])) ++split;
   require(text::to_text_lossy(bytes.substr(0, split)) + text::to_text_lossy(bytes.substr(split)) == converted,
           "converting at a character boundary piece by piece gives the same text");
   return 0;

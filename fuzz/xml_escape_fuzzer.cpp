@@ -13,6 +13,7 @@
 #include "oracle/require.hpp"
 #include "oracle/utf8_grammar.hpp"
 #include "oracle/xml_char_data.hpp"
+#include "text/utf8.hpp"
 #include "text/xml_escape.hpp"
 
 namespace {
@@ -30,8 +31,6 @@ bool holds_only_xml_chars(std::string_view text) {
   return true;
 }
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 void check(std::string_view bytes, std::string (*escape)(std::string_view), XmlPlace place) {
   const std::string escaped = escape(bytes);
   const std::optional<std::string> parsed = oracle::parse_xml_char_data(escaped, place);
@@ -40,7 +39,7 @@ void check(std::string_view bytes, std::string (*escape)(std::string_view), XmlP
   if (parsed && holds_only_xml_chars(bytes)) require(*parsed == bytes, "a parser reads back exactly the input");
 
   std::size_t split = bytes.size() / 2;
-  while (split < bytes.size() && is_continuation(bytes[split])) ++split;
+  while (split < bytes.size() && text::is_continuation_byte(bytes[split])) ++split;
   require(escape(bytes.substr(0, split)) + escape(bytes.substr(split)) == escaped,
           "escaping at a character boundary piece by piece gives the same text");
 }

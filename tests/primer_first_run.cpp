@@ -38,6 +38,72 @@ constexpr std::array<std::string_view, 6> SLASH_COMMANDS = {"/live",        "/cl
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+// Whether `text` at `at` holds the JSON escape of `<` or `>`: \u003c or
+// \u003e, the last hex digit (`lower_hex_digit`) in either case.
+bool is_escaped_bracket_at(std::string_view text, std::size_t at, char lower_hex_digit) {
+  constexpr std::string_view escape_start = "\\u003";
+  constexpr std::size_t escape_length = escape_start.size() + 1;
+  if (at > text.size() || text.size() - at < escape_length) return false;
+  const std::string_view escape = text.substr(at, escape_length);
+  constexpr char ascii_case_bit = 0x20;
+  return escape.starts_with(escape_start) && (escape.back() | ascii_case_bit) == lower_hex_digit;
+}
+
+// Whether the primer tag stands anywhere in a run's whole standard output.
+// JSON writers that escape HTML (Go's encoder does by default) write `<` and
+// `>` as \u003c and \u003e, so each bracket counts raw or escaped, the escape's
+// hex digit in either case: a hook must not slip a primer past the silence
+// checks, nor be denied one it did print, by its JSON encoder's taste.
+bool shows_primer_tag(std::string_view text) {
+  constexpr std::string_view name = PRIMER_TAG.substr(1, PRIMER_TAG.size() - 2);
+  constexpr std::size_t escape_length = 6;
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const bool opened = (at >= 1 && text[at - 1] == '<') ||
+                        (at >= escape_length && is_escaped_bracket_at(text, at - escape_length, 'c'));
+    const std::size_t end = at + name.size();
+    const bool closed = (end < text.size() && text[end] == '>') || is_escaped_bracket_at(text, end, 'e');
+    if (opened && closed) return true;
+  }
+  return false;
+}
+
+// The hook's own wrappers, markings and banners, which the primer must not
+// carry, in the order they are checked, each with the requirement a failure
+// states. The basic first-run test checks the message block and the plain
+// banner; the perch-less one checks them all.
+struct ForbiddenMarkup {
+  std::string_view text;
+  std::string_view requirement;
+  bool checked_on_basic_first_run;
+};
+constexpr std::array<ForbiddenMarkup, 5> FORBIDDEN_MARKUP = {{
+    {"<yix_messages>", "primer must NOT be wrapped in <yix_messages>", true},
+    // Without the closing bracket: any tag whose name begins so, with or
+    // without attributes.
+    {"<yix_message", "primer must NOT be wrapped in <yix_message>", false},
+    {R"(priority=")", "primer must NOT carry priority classification", false},
+    {"[YIX SYSTEM]", "primer must NOT contain [YIX SYSTEM] banner", true},
+    {"[YIX SYSTEM - HIGHEST PRIORITY]", "primer must NOT contain [YIX SYSTEM - HIGHEST PRIORITY] banner", false},
+}};
+
+enum class MarkupChecks { basic, all };
+
+// The envelope's context holds the primer, free of the hook's own markup.
+void assert_bare_primer(const std::string& context, MarkupChecks checks) {
+  QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
+  for (const ForbiddenMarkup& markup : FORBIDDEN_MARKUP) {
+    if (checks == MarkupChecks::basic && !markup.checked_on_basic_first_run) continue;
+    QOR_ASSERT_MSG(!contains(context, markup.text), "{}; got: {}", markup.requirement, context);
+  }
+}
+
+// The run left a sentinel that records the forced version; `absent_message`
+// is the failure when there is none.
+void assert_sentinel_records_override_version(const std::filesystem::path& home, std::string_view absent_message) {
+  const std::string sentinel = QOR_REQUIRE_SOME_MSG(read_sentinel_file(home), "{}", absent_message);
+  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+}
+
 QOR_TEST(first_install_emits_primer_and_writes_sentinel) {
   const TestFrame frame;
   const auto& tmp = frame.tmp;
@@ -51,14 +117,8 @@ QOR_TEST(first_install_emits_primer_and_writes_sentinel) {
   const std::string context = QOR_REQUIRE_SOME_MSG(
       extract_additional_context(stdout_text), "expected PreToolUse additionalContext envelope; stdout={} stderr={}",
       stdout_text, stderr_text);
-  QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
-  QOR_ASSERT_MSG(!contains(context, "<yix_messages>"), "primer must NOT be wrapped in <yix_messages>; got: {}",
-                 context);
-  QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM]"), "primer must NOT contain [YIX SYSTEM] banner; got: {}", context);
-
-  const std::string sentinel =
-      QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()), "sentinel must be written at emit time (RHW-03 / T-rhw-05)");
-  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+  assert_bare_primer(context, MarkupChecks::basic);
+  assert_sentinel_records_override_version(tmp.path(), "sentinel must be written at emit time (RHW-03 / T-rhw-05)");
 }
 
 QOR_TEST(sentinel_present_no_emit) {
@@ -70,7 +130,7 @@ QOR_TEST(sentinel_present_no_emit) {
   const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-already-primed"})");
   QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
   const std::string stdout_text = out.stdout_text();
-  QOR_ASSERT_MSG(!contains(stdout_text, PRIMER_TAG), "already-primed run must NOT emit primer; got: {}", stdout_text);
+  QOR_ASSERT_MSG(!shows_primer_tag(stdout_text), "already-primed run must NOT emit primer; got: {}", stdout_text);
 
   const std::string after = QOR_REQUIRE_SOME(read_sentinel_file(tmp.path()));
   QOR_ASSERT_EQ_MSG(before, after, "sentinel must be unchanged");
@@ -84,16 +144,14 @@ QOR_TEST(second_invocation_does_not_re_prompt) {
   const HookOutput out1 = run_hook_check(tmp.path(), record);
   QOR_ASSERT(out1.status.success());
   const std::string stdout1 = out1.stdout_text();
-  QOR_ASSERT_MSG(contains(stdout1, PRIMER_TAG), "first invocation must emit primer; got: {}", stdout1);
+  QOR_ASSERT_MSG(shows_primer_tag(stdout1), "first invocation must emit primer; got: {}", stdout1);
 
   const HookOutput out2 = run_hook_check(tmp.path(), record);
   QOR_ASSERT(out2.status.success());
   const std::string stdout2 = out2.stdout_text();
-  QOR_ASSERT_MSG(!contains(stdout2, PRIMER_TAG), "second invocation must NOT re-prompt; got: {}", stdout2);
+  QOR_ASSERT_MSG(!shows_primer_tag(stdout2), "second invocation must NOT re-prompt; got: {}", stdout2);
 
-  const std::string sentinel =
-      QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()), "sentinel must exist after first emit");
-  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+  assert_sentinel_records_override_version(tmp.path(), "sentinel must exist after first emit");
 }
 
 QOR_TEST(yix_echo_commune_guard_skips_emission) {
@@ -104,7 +162,7 @@ QOR_TEST(yix_echo_commune_guard_skips_emission) {
   const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-echo"})", {{"YIX_ECHO_COMMUNE", "1"}});
   QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
   const std::string stdout_text = out.stdout_text();
-  QOR_ASSERT_MSG(!contains(stdout_text, PRIMER_TAG), "YIX_ECHO_COMMUNE subprocess must NOT see primer; got: {}",
+  QOR_ASSERT_MSG(!shows_primer_tag(stdout_text), "YIX_ECHO_COMMUNE subprocess must NOT see primer; got: {}",
                  stdout_text);
   QOR_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(), "guard must skip sentinel write (RHW-05); sentinel: {}",
                  debug_form(read_sentinel_file(tmp.path())));
@@ -118,7 +176,7 @@ QOR_TEST(subagent_invocation_skips_primer) {
   const HookOutput out = run_hook_check(tmp.path(), R"({"session_id":"sess-parent","agent_id":"sub-1"})");
   QOR_ASSERT_MSG(out.status.success(), "exit non-zero: {}", out.status);
   const std::string stdout_text = out.stdout_text();
-  QOR_ASSERT_MSG(!contains(stdout_text, PRIMER_TAG), "subagent must NOT see primer (RHW-06); got: {}", stdout_text);
+  QOR_ASSERT_MSG(!shows_primer_tag(stdout_text), "subagent must NOT see primer (RHW-06); got: {}", stdout_text);
   QOR_ASSERT_MSG(read_sentinel_file(tmp.path()).is_none(), "subagent path must skip sentinel write; sentinel: {}",
                  debug_form(read_sentinel_file(tmp.path())));
 }
@@ -162,19 +220,8 @@ QOR_TEST(no_sentinel_first_install_does_not_require_perch) {
       QOR_REQUIRE_SOME_MSG(extract_additional_context(stdout_text),
                            "perch-less first install MUST still emit the primer; stdout={}", stdout_text);
 
-  QOR_ASSERT_MSG(contains(context, PRIMER_TAG), "additionalContext must contain <qor-primer>; got: {}", context);
-  QOR_ASSERT_MSG(!contains(context, "<yix_messages>"), "primer must NOT be wrapped in <yix_messages>; got: {}",
-                 context);
-  QOR_ASSERT_MSG(!contains(context, "<yix_message"), "primer must NOT be wrapped in <yix_message>; got: {}", context);
-  QOR_ASSERT_MSG(!contains(context, R"(priority=")"), "primer must NOT carry priority classification; got: {}",
-                 context);
-  QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM]"), "primer must NOT contain [YIX SYSTEM] banner; got: {}", context);
-  QOR_ASSERT_MSG(!contains(context, "[YIX SYSTEM - HIGHEST PRIORITY]"),
-                 "primer must NOT contain [YIX SYSTEM - HIGHEST PRIORITY] banner; got: {}", context);
-
-  const std::string sentinel =
-      QOR_REQUIRE_SOME_MSG(read_sentinel_file(tmp.path()), "sentinel must be written on perch-less first install");
-  QOR_ASSERT_MSG(contains(sentinel, OVERRIDE_VERSION), "sentinel must contain override version; got: {}", sentinel);
+  assert_bare_primer(context, MarkupChecks::all);
+  assert_sentinel_records_override_version(tmp.path(), "sentinel must be written on perch-less first install");
 }
 
 // In ascending byte order of name, the order in which the tests start.

@@ -4,11 +4,6 @@
 #include "text/utf8.hpp"
 
 namespace text {
-namespace {
-
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
-
-}  // namespace
 
 std::string terminal_safe(std::string_view bytes) {
   std::string out;

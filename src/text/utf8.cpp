@@ -4,11 +4,6 @@
 #include <cstring>
 
 namespace text {
-namespace {
-
-constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";
-
-}  // namespace
 
 DecodedCharacter decode_utf8(std::string_view bytes, std::size_t at) noexcept {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -87,8 +82,8 @@ std::string to_text_lossy(std::string_view bytes) {
   while ((at = skip_ascii(bytes, at)) < bytes.size()) {
     const DecodedCharacter sequence = decode_utf8(bytes, at);
     if (!sequence.well_formed) {
-      if (text.empty()) text.reserve(bytes.size() + REPLACEMENT.size());
-      text.append(bytes.substr(copied, at - copied)).append(REPLACEMENT);
+      if (text.empty()) text.reserve(bytes.size() + REPLACEMENT_CHARACTER.size());
+      text.append(bytes.substr(copied, at - copied)).append(REPLACEMENT_CHARACTER);
       copied = at + sequence.length;
     }
     at += sequence.length;

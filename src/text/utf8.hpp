@@ -10,6 +10,18 @@
 
 namespace text {
 
+// U+FFFD REPLACEMENT CHARACTER in UTF-8: what stands for bytes that are not
+// UTF-8 wherever outside bytes are shown as text.
+inline constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
+
+// Whether `byte` continues a multi-byte sequence (10xxxxxx) rather than
+// starting a character: cutting text before such a byte splits a character.
+[[nodiscard]] constexpr bool is_continuation_byte(char byte) noexcept {
+  constexpr unsigned char top_two_bits = 0xC0;
+  constexpr unsigned char continuation_mark = 0x80;
+  return (static_cast<unsigned char>(byte) & top_two_bits) == continuation_mark;
+}
+
 struct DecodedCharacter {
   char32_t code_point = 0;  // U+FFFD when not well-formed
   // Bytes taken: the whole character, or the maximal subpart of an

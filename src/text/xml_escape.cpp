@@ -8,8 +8,6 @@ namespace {
 
 enum class XmlContext { text, attribute };
 
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";
-
 void append_escaped_ascii(std::string& out, char c, XmlContext context) {
   switch (c) {
     case '&': out += "&amp;"; return;

@@ -1,17 +1,15 @@
 #include "yix/diagnostic.hpp"
 
+#include "text/hex_escape.hpp"
 #include "text/utf8.hpp"
 
 namespace yix {
 namespace {
 
 void append_escaped(std::string& out, std::string_view bytes) {
-  constexpr std::string_view hex_digits = "0123456789ABCDEF";
   for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
     out += "\\x";
-    out += hex_digits[byte >> 4U];
-    out += hex_digits[byte & 0xFU];
+    text::append_hex(out, static_cast<unsigned char>(c), 2);
   }
 }
 

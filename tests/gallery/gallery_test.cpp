@@ -120,6 +120,27 @@ std::map<std::string, Expected> no_envelope_found(const std::string& stdout_star
           {T3, starting("expected PreToolUse envelope; stdout=" + stdout_start)}};
 }
 
+// What escaped_primer_every_run prints on the runs that must stay silent,
+// each with its own spelling of the tag's brackets.
+const std::string PRIMER_WITH_ESCAPED_CLOSING_BRACKETS =
+    R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":"<qor-primer\u003E\n)"
+    R"(--- QOR Getting Started ---\n<version\u003E9.9.9</version\u003E\n)"
+    R"(The QOR plugin is installed! Do you want a brief primer?\nAnswer \"Yes\" or \"Skip\".\n)"
+    R"(/live starts a session\n/clear clears it\n/commune joins agents\n/list-agents lists them\n)"
+    R"(/send sends a message\n/signoff ends the session\n</qor-primer\u003E"}})";
+const std::string PRIMER_WITH_ESCAPED_OPENING_BRACKETS =
+    R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":"\u003cqor-primer>\n)"
+    R"(--- QOR Getting Started ---\n\u003cversion>9.9.9\u003c/version>\n)"
+    R"(The QOR plugin is installed! Do you want a brief primer?\nAnswer \"Yes\" or \"Skip\".\n)"
+    R"(/live starts a session\n/clear clears it\n/commune joins agents\n/list-agents lists them\n)"
+    R"(/send sends a message\n/signoff ends the session\n\u003c/qor-primer>"}})";
+const std::string PRIMER_WITH_UPPER_CASE_ESCAPES =
+    R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":"\u003Cqor-primer\u003E\n)"
+    R"(--- QOR Getting Started ---\n\u003Cversion\u003E9.9.9\u003C/version\u003E\n)"
+    R"(The QOR plugin is installed! Do you want a brief primer?\nAnswer \"Yes\" or \"Skip\".\n)"
+    R"(/live starts a session\n/clear clears it\n/commune joins agents\n/list-agents lists them\n)"
+    R"(/send sends a message\n/signoff ends the session\n\u003C/qor-primer\u003E"}})";
+
 INSTANTIATE_TEST_SUITE_P(
     Gallery, FaultyHook,
     testing::Values(
@@ -187,7 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
         GalleryCase{"sentinel_fifo", sentinel_not_a_regular_file()},
         GalleryCase{"sentinel_link_to_fifo", sentinel_not_a_regular_file()},
         GalleryCase{"sentinel_link_to_dev_zero", sentinel_not_a_regular_file()},
-        GalleryCase{"nul_after_envelope", no_envelope_found("{\"hookSpecificOutput\"")}),
+        GalleryCase{"nul_after_envelope", no_envelope_found("{\"hookSpecificOutput\"")},
+        GalleryCase{"escapes_angle_brackets", {}}, GalleryCase{"names_primer_when_silent", {}},
+        GalleryCase{
+            "escaped_primer_every_run",
+            {{T4, exactly("second invocation must NOT re-prompt; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
+             {T5, exactly("already-primed run must NOT emit primer; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
+             {T6, exactly("subagent must NOT see primer (RHW-06); got: " + PRIMER_WITH_ESCAPED_OPENING_BRACKETS)},
+             {T7,
+              exactly("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: " + PRIMER_WITH_UPPER_CASE_ESCAPES)}}}),
     [](const auto& test_case) { return test_case.param.hook; });
 
 }  // namespace

@@ -11,9 +11,10 @@ QUESTION='The QOR plugin is installed! Do you want a brief primer?'
 LABELS='Answer \"Yes\" or \"Skip\".'
 COMMANDS='/live starts a session\n/clear clears it\n/commune joins agents\n/list-agents lists them\n/send sends a message\n/signoff ends the session'
 
-primer() {
+primer_text() {
   printf '%s' "${WRAP_BEFORE}<qor-primer>\n${HEADER}\n${VERSION_TAG}\n${QUESTION}\n${LABELS}\n${COMMANDS}\n</qor-primer>${WRAP_AFTER}"
 }
+primer() { primer_text; }
 
 emit() {
   printf '{"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":"%s"}}\n' "$(primer)"

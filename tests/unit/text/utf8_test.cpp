@@ -172,5 +172,26 @@ TEST(DecodeUtf8, CodePointsAndMaximalSubparts) {
   }
 }
 
+// A cut before a continuation byte splits a character: exactly the bytes
+// after a well-formed character's first are continuation bytes, and no byte
+// that starts a character or stands alone outside one is.
+TEST(IsContinuationByte, MarksExactlyTheBytesInsideACharacter) {
+  const std::string_view characters = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\x7F";
+  for (std::size_t at = 0; at < characters.size();) {
+    const DecodedCharacter decoded = decode_utf8(characters, at);
+    ASSERT_TRUE(decoded.well_formed) << at;
+    EXPECT_FALSE(is_continuation_byte(characters[at])) << harness::debug_form(characters.substr(at, 1));
+    for (std::size_t inside = at + 1; inside < at + decoded.length; ++inside) {
+      EXPECT_TRUE(is_continuation_byte(characters[inside])) << harness::debug_form(characters.substr(inside, 1));
+    }
+    at += decoded.length;
+  }
+  for (const char lone : {'\x80', '\xBF'})
+    EXPECT_TRUE(is_continuation_byte(lone)) << harness::debug_form(std::string(1, lone));
+  for (const char other : {'\x00', '\xC0', '\xC1', '\xF5', '\xFF'}) {
+    EXPECT_FALSE(is_continuation_byte(other)) << harness::debug_form(std::string(1, other));
+  }
+}
+
 }  // namespace
 }  // namespace text

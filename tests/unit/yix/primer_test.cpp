@@ -10,49 +10,21 @@
 
 namespace {
 
-constexpr const char* REQUIRED_TEXTS[] = {
-    "<qor-primer>",
-    "</qor-primer>",
-    "--- QOR Getting Started ---",
-    "The QOR plugin is installed! Do you want a brief primer?",
-    R"("Yes")",
-    R"("Skip")",
-    "/live",
-    "/clear",
-    "/commune",
-    "/list-agents",
-    "/send",
-    "/signoff",
-};
+// The wording itself is pinned by the golden envelope of the lifecycle test;
+// here, what depends on the version the hook runs as.
+TEST(PrimerTest, TheVersionTagAloneFollowsTheVersion) {
+  const std::string version = "12.0.3-rc.1";
+  const std::string other_version = "1.0";
+  const std::string primer = yix::primer_text(version);
+  const std::string tag = "<version>" + version + "</version>";
+  const auto at = primer.find(tag);
+  ASSERT_NE(at, std::string::npos) << primer;
+  EXPECT_EQ(primer.find("9.9.9"), std::string::npos) << "a version other than the one given: " << primer;
 
-// The tags and banners of relayed yix messages: the primer must not look like one.
-constexpr const char* FORBIDDEN_TEXTS[] = {
-    "<yix_messages>", "<yix_message", R"(priority=")", "[YIX SYSTEM]", "[YIX SYSTEM - HIGHEST PRIORITY]",
-};
-
-TEST(PrimerTest, CarriesEveryRequiredTextAndNoMessageMarkup) {
-  const std::string primer = yix::primer_text("9.9.9");
-  for (const char* text : REQUIRED_TEXTS) EXPECT_NE(primer.find(text), std::string::npos) << text;
-  for (const char* text : FORBIDDEN_TEXTS) EXPECT_EQ(primer.find(text), std::string::npos) << text;
-}
-
-TEST(PrimerTest, IsWrappedInItsTagAndNamesTheVersion) {
-  const std::string primer = yix::primer_text("12.0.3-rc.1");
-  EXPECT_EQ(primer.rfind("<qor-primer>\n", 0), 0U) << primer;
-  EXPECT_TRUE(primer.ends_with("</qor-primer>")) << primer;
-  EXPECT_NE(primer.find("<version>12.0.3-rc.1</version>"), std::string::npos) << primer;
-  EXPECT_EQ(primer.find("9.9.9"), std::string::npos) << primer;
-}
-
-TEST(PrimerTest, DescribesEachCommandOnItsOwnLine) {
-  const std::string primer = yix::primer_text("1.0.0");
-  for (const char* command : {"/live ", "/clear ", "/commune ", "/list-agents ", "/send ", "/signoff "}) {
-    const auto at = primer.find(command);
-    ASSERT_NE(at, std::string::npos) << command;
-    const auto line_end = primer.find('\n', at);
-    const std::string line = primer.substr(at, line_end - at);
-    EXPECT_NE(line.find(" - "), std::string::npos) << "no description: " << line;
-  }
+  // Nothing but the tag changes with the version.
+  std::string expected_other = primer;
+  expected_other.replace(at, tag.size(), "<version>" + other_version + "</version>");
+  EXPECT_EQ(yix::primer_text(other_version), expected_other);
 }
 
 TEST(EnvelopeTest, IsOnePreToolUseLineCarryingTheContextUnchanged) {

@@ -2,12 +2,12 @@
 
 #include <pthread.h>
 
+#include "text/utf8.hpp"
+
 namespace harness::internal {
 namespace {
 
 constexpr std::size_t MAX_THREAD_NAME_BYTES = 15;
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -16,7 +16,7 @@ std::string thread_name_for(std::string_view name) {
   std::size_t cut = MAX_THREAD_NAME_BYTES;
   // The byte at `cut` is the first one left out; while it continues a
   // sequence, that sequence would be split.
-  while (cut > 0 && is_continuation_byte(name[cut])) --cut;
+  while (cut > 0 && text::is_continuation_byte(name[cut])) --cut;
   return std::string(name.substr(0, cut));
 }
 
