@@ -46,6 +46,10 @@ class JsonReporter final : public Reporter {
       if (std::string output = full_output(outcome); !output.empty()) event["stdout"] = std::move(output);
     }
     if (outcome.ignore_reason) event["message"] = *outcome.ignore_reason;
+    // A field of the result event rather than an event of its own: readers
+    // of libtest's stream pass over keys they do not know, while an unknown
+    // event name stops the strict ones.
+    if (!outcome.warnings.empty()) event["warnings"] = outcome.warnings;
     write(event);
   }
 
