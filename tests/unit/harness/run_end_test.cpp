@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,6 +102,39 @@ TEST(TimedOutRunTest, EndsWith101AndACompleteReportWhenATestNeverEnds) {
       << junit;
   EXPECT_NE(junit.find("<system-out>ignoring everything\n</system-out>"), std::string::npos) << junit;
   EXPECT_NE(run.file("run.log").find("ok c_passes\n"), std::string::npos);
+}
+
+
+// Two tests at once, both past their deadline and both ending inside the
+// grace: each is judged on its own, and none is given up.
+TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict) {
+  DemoRun run({"--format", "json", "--test-threads", "2", "--test-timeout", "1", "--exact", "d_ends_in_the_grace",
+               "e_ends_in_the_grace"});
+  const int status = run.wait();
+
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  const std::string json = run.file("stdout");
+  std::istringstream lines(json);
+  std::vector<std::string> sequence;
+  std::size_t ended_late = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    sequence.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
+    if (event["event"] == "failed" && event["type"] == "test") {
+      const std::string output = event.value("stdout", "");
+      EXPECT_TRUE(std::regex_search(output, std::regex("test timed out after 1 s: it ended after 1\\.\\d\\d s")))
+          << output;
+      EXPECT_EQ(output.find("abandoned"), std::string::npos) << output;
+      ++ended_late;
+    }
+  }
+  EXPECT_EQ(ended_late, 2u) << json;
+  ASSERT_GE(sequence.size(), 3u) << json;
+  // Both ran at once: both had started before either ended.
+  EXPECT_EQ(sequence[1], "d_ends_in_the_grace started") << json;
+  EXPECT_EQ(sequence[2], "e_ends_in_the_grace started") << json;
+  EXPECT_EQ(sequence.back(), "suite failed") << json;
 }
 
 }  // namespace

@@ -364,6 +364,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleEscapingTest,
                                          EscapingCase{"nocapture", {"--nocapture"}}),
                          unit_test::ByLabel());
 
+void prints_a_partial_line() {
+  ++g_bodies_run;
+  harness::test_output() << "partial\x1b[2J";
+}
+
+// The last line of live output, without its line feed, still reaches
+// standard output, escaped, and before the verdict.
+TEST_F(RunTestsTest, NocaptureShowsALastLineWithoutLineFeedBeforeTheVerdict) {
+  constexpr TestRecord PARTIAL[] = {record("partial", &prints_a_partial_line)};
+  const auto run = run_captured(PARTIAL, {"--nocapture", "--test-threads", "1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\ntest partial ... partial\\x1B[2Jok\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(holds_control_bytes(run.out)) << run.out;
+}
+
 TEST_F(RunTestsTest, ColourCodesAreTheOnlyEscapesOnAColouredConsole) {
   const auto run = run_captured(ESCAPING, {"--color", "always"});
   std::string without_colours = std::regex_replace(run.out, std::regex("\x1b\\[(0|31|32|33)m"), "");
