@@ -10,8 +10,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string_view kind_name(const TestRecord& test) { return test.kind == TestKind::benchmark ? "benchmark" : "test"; }
-
 std::string counted(std::size_t count, std::string_view noun) {
   return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
@@ -22,13 +20,11 @@ void write_json_line(std::ostream& out, const Json& event) {
 
 void write_json_listing(std::ostream& out, const Selection& selection) {
   write_json_line(out, {{"type", "suite"}, {"event", "discovery"}});
-  std::size_t tests = 0;
   std::size_t ignored = 0;
   for (const SelectedTest& selected : selection.tests) {
     const TestRecord& test = *selected.record;
-    tests += test.kind != TestKind::benchmark;
     ignored += test.ignored;
-    write_json_line(out, {{"type", kind_name(test)},
+    write_json_line(out, {{"type", "test"},
                           {"event", "discovered"},
                           {"name", test.name},
                           {"ignore", test.ignored},
@@ -39,11 +35,11 @@ void write_json_listing(std::ostream& out, const Selection& selection) {
                           {"end_line", test.source.end_line},
                           {"end_col", test.source.end_column}});
   }
-  const std::size_t benchmarks = selection.tests.size() - tests;
+  // libtest's counts: every record is a test, none a benchmark.
   write_json_line(out, {{"type", "suite"},
                         {"event", "completed"},
-                        {"tests", tests},
-                        {"benchmarks", benchmarks},
+                        {"tests", selection.tests.size()},
+                        {"benchmarks", 0},
                         {"total", selection.tests.size()},
                         {"ignored", ignored}});
 }
@@ -55,14 +51,10 @@ void write_listing(std::ostream& out, const Selection& selection, ReportFormat f
     write_json_listing(out, selection);
     return;
   }
-  std::size_t benchmarks = 0;
-  for (const SelectedTest& selected : selection.tests) {
-    fmt::print(out, "{}: {}\n", selected.record->name, kind_name(*selected.record));
-    benchmarks += selected.record->kind == TestKind::benchmark;
-  }
+  for (const SelectedTest& selected : selection.tests) fmt::print(out, "{}: test\n", selected.record->name);
   if (format == ReportFormat::terse) return;
   if (!selection.tests.empty()) out << '\n';
-  fmt::print(out, "{}, {}\n", counted(selection.tests.size() - benchmarks, "test"), counted(benchmarks, "benchmark"));
+  fmt::print(out, "{}, {}\n", counted(selection.tests.size(), "test"), counted(0, "benchmark"));
 }
 
 }  // namespace harness::internal
