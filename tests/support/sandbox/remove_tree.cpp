@@ -124,8 +124,8 @@ class TreeRemover {
   bool is_directory(const dirent& entry) const {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
     struct stat status {};
-    if (posix::retry_on_eintr(
-            [&] { return ::fstatat(current_.get(), entry.d_name, &status, AT_SYMLINK_NOFOLLOW); }) != 0) {
+    if (posix::retry_on_eintr([&] { return ::fstatat(current_.get(), entry.d_name, &status, AT_SYMLINK_NOFOLLOW); }) !=
+        0) {
       return false;  // gone meanwhile: unlinking it finds nothing to do
     }
     return S_ISDIR(status.st_mode);
@@ -175,8 +175,8 @@ class TreeRemover {
     struct stat status {};
     posix::check_errno(::fstat(parent.get(), &status), fmt::format("fstat {}/..", current_path()));
     if (status.st_dev != parent_level.device || status.st_ino != parent_level.inode) {
-      throw posix::os_error(ESTALE, fmt::format("climb out of {} (the tree was moved while it was being removed)",
-                                                current_path()));
+      throw posix::os_error(
+          ESTALE, fmt::format("climb out of {} (the tree was moved while it was being removed)", current_path()));
     }
     const std::string& name = levels_.back().name;
     if (posix::retry_on_eintr([&] { return ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR); }) == 0 ||

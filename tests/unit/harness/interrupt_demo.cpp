@@ -46,7 +46,8 @@ constexpr auto INTO_THE_GRACE = std::chrono::milliseconds(400);
 // Ends after its deadline but before the grace runs out; at once without a
 // time limit.
 void ends_in_the_grace() {
-  if (const auto deadline = harness::current_test_stop().deadline) std::this_thread::sleep_until(*deadline + INTO_THE_GRACE);
+  if (const auto deadline = harness::current_test_stop().deadline)
+    std::this_thread::sleep_until(*deadline + INTO_THE_GRACE);
 }
 
 constexpr harness::TestRecord record(std::string_view name, void (*body)()) {
@@ -56,11 +57,10 @@ constexpr harness::TestRecord record(std::string_view name, void (*body)()) {
   return test;
 }
 
-constexpr harness::TestRecord TESTS[] = {record("a_waits_for_interrupt", &a_waits_for_interrupt),
-                                         record("b_ignores_everything", &b_ignores_everything),
-                                         record("c_passes", &c_passes),
-                                         record("d_ends_in_the_grace", &ends_in_the_grace),
-                                         record("e_ends_in_the_grace", &ends_in_the_grace)};
+constexpr harness::TestRecord TESTS[] = {
+    record("a_waits_for_interrupt", &a_waits_for_interrupt), record("b_ignores_everything", &b_ignores_everything),
+    record("c_passes", &c_passes), record("d_ends_in_the_grace", &ends_in_the_grace),
+    record("e_ends_in_the_grace", &ends_in_the_grace)};
 
 }  // namespace
 

@@ -264,7 +264,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
                                          UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
                          unit_test::ByLabel());
 
-
 class UnwritableReportFileTest : public testing::TestWithParam<UnwritableCase> {};
 
 // A report file is part of the result: passing tests whose file could not be
@@ -303,8 +302,10 @@ TEST(WarningReportTest, NamesEachWarningInJsonAndOnStandardErrorAndLeavesTheVerd
   const std::vector<json> events = json_lines(run.out);
   ASSERT_EQ(events.size(), 8u) << run.out;
   EXPECT_EQ(events[2]["event"], "ok") << run.out;
-  EXPECT_EQ(events[2]["warnings"],
-            json::parse(R"(["first: could not remove /tmp/x", "second: \u001b[31mred\u001b[0m ]]> <&\"' \ufffd\ufffd\ufffd cr\r end"])"))
+  EXPECT_EQ(
+      events[2]["warnings"],
+      json::parse(
+          R"(["first: could not remove /tmp/x", "second: \u001b[31mred\u001b[0m ]]> <&\"' \ufffd\ufffd\ufffd cr\r end"])"))
       << run.out;
   EXPECT_EQ(events[4]["event"], "ok") << run.out;
   EXPECT_FALSE(events[4].contains("warnings")) << run.out;

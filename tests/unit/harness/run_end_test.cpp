@@ -104,7 +104,6 @@ TEST(TimedOutRunTest, EndsWith101AndACompleteReportWhenATestNeverEnds) {
   EXPECT_NE(run.file("run.log").find("ok c_passes\n"), std::string::npos);
 }
 
-
 // Two tests at once, both past their deadline and both ending inside the
 // grace: each is judged on its own, and none is given up.
 TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict) {

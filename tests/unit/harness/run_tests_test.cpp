@@ -367,8 +367,7 @@ TEST_P(AcceptedFlagTest, RunsWhatTheRunWithoutItRuns) {
   const auto run = run_captured(MIXED, GetParam().args);
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(g_bodies_run, 5);
-  EXPECT_NE(run.out.find(" 2 passed; 3 failed; 1 ignored; 0 measured; 0 filtered out;"), std::string::npos)
-      << run.out;
+  EXPECT_NE(run.out.find(" 2 passed; 3 failed; 1 ignored; 0 measured; 0 filtered out;"), std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AcceptedFlagTest,

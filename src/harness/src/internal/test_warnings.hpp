@@ -28,9 +28,9 @@ class TestWarnings : public std::enable_shared_from_this<TestWarnings> {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> reported_;                              // guarded by mutex_
+  std::vector<std::string> reported_;                                // guarded by mutex_
   std::vector<std::pair<std::uint64_t, std::string>> if_abandoned_;  // guarded by mutex_
-  std::uint64_t next_key_ = 1;                                     // guarded by mutex_
+  std::uint64_t next_key_ = 1;                                       // guarded by mutex_
 };
 
 // Makes report_warning() and WarningIfAbandoned on the calling thread use
