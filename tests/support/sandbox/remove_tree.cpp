@@ -64,6 +64,9 @@ class TreeRemover {
       }
       return;
     }
+    // An empty directory goes without a descriptor, which counts when none
+    // is left (a run at its descriptor limit whose hook never started).
+    if (posix::retry_on_eintr([&] { return ::rmdir(root_.c_str()); }) == 0) return;
     current_ = open_directory(AT_FDCWD, root_.string(), root_.string());
     if (!current_.valid()) return;  // gone, or no longer a directory, meanwhile
     levels_.push_back(level_of(root_.string(), current_.get()));

@@ -8,7 +8,8 @@
 namespace fixture {
 
 // Removes `root` and everything below it; a `root` that does not exist is
-// already removed. Holds at most two descriptors at a time whatever the depth:
+// already removed. An empty `root` takes no descriptor; otherwise it holds
+// at most two descriptors at a time whatever the depth:
 // it keeps only the directory it works in open, and climbs back through ".."
 // (checked against the directory it came from, so a tree that is moved
 // meanwhile stops the removal instead of sending it elsewhere). A link,

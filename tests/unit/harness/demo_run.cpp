@@ -45,6 +45,7 @@ DemoRun::DemoRun(const std::string& program, const std::vector<std::string>& arg
   arg_strings.reserve(args.size() + 1);
   for (const std::string& arg : args) arg_strings.push_back(replace_dir(arg));
   std::vector<std::string> env_strings;
+  env_strings.reserve(extra_environment.size());
   for (const std::string& entry : extra_environment) env_strings.push_back(replace_dir(entry));
   const auto replaced = [&](std::string_view entry) {
     const std::string_view name = entry.substr(0, entry.find('=') + 1);

@@ -327,10 +327,11 @@ void prints_a_partial_line() {
   harness::test_output() << "partial\x1b[2J";
 }
 
+constexpr TestRecord PARTIAL[] = {record("partial", &prints_a_partial_line)};
+
 // The last line of live output, without its line feed, still reaches
 // standard output, escaped, and before the verdict.
 TEST_F(RunTestsTest, NocaptureShowsALastLineWithoutLineFeedBeforeTheVerdict) {
-  constexpr TestRecord PARTIAL[] = {record("partial", &prints_a_partial_line)};
   const auto run = run_captured(PARTIAL, {"--nocapture", "--test-threads", "1"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("\ntest partial ... partial\\x1B[2Jok\n"), std::string::npos) << run.out;
