@@ -2,6 +2,12 @@
 // EnvGuard sets the three plugin variables of the test process and puts them
 // back exactly as they were (set, empty or unset) when the test ends.
 //
+// The hook does not depend on it: each hook run's environment sets the same
+// values itself (child_environment). The guard is for the test process: what
+// runs in it during the test (the test body, a helper that reads QOR_HOME)
+// sees the test's home and version, and what runs after the test sees the
+// variables as they were before it.
+//
 // The environment belongs to the whole process: construct and release the
 // guard only while holding ENV_LOCK.
 

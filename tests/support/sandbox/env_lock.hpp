@@ -1,10 +1,23 @@
 #pragma once
-// ENV_LOCK: the one lock that makes the tests run one at a time.
+// ENV_LOCK: the one lock that makes the tests run one at a time. Each test
+// holds it from its first step to its last (TestFrame).
 //
-// The tests change the process environment, which every thread shares and
-// every hook process inherits, so each test holds ENV_LOCK from its first step
-// to its last. A test that fails while holding the lock poisons it; later
-// tests take it all the same, so one failure never fails the tests after it.
+// A hook no longer inherits the test process's environment as it stands:
+// every hook run gets a list built for it (child_environment) that sets the
+// home variables, the version and the guard itself. What the lock still
+// protects:
+// - The process environment, which every thread shares. EnvGuard changes it
+//   (setenv, unsetenv) while a test on another thread could be reading it
+//   (the snapshot each hook run's list starts from, the lookups of the binary
+//   and the launcher), and glibc's environment is not safe to change while
+//   another thread reads it. Under the lock, every change and every such
+//   read belong to the one test that holds it.
+// - The order the suite promises: a test's hook runs and its time limit
+//   (counted from when it holds the lock) are its own, never slowed or
+//   raced by another test's.
+//
+// A test that fails while holding the lock poisons it; later tests take it
+// all the same, so one failure never fails the tests after it.
 
 #include <atomic>
 #include <chrono>

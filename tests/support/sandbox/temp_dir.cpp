@@ -1,34 +1,20 @@
 #include "support/sandbox/temp_dir.hpp"
 
+#include <fmt/format.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <string>
 #include <system_error>
 #include <utility>
+
+#include "support/sandbox/remove_tree.hpp"
 
 namespace fixture {
 namespace {
 
 constexpr const char* NAME_TEMPLATE = "qor-primer-XXXXXX";
 
-// Gives the owner full rights on every real directory under `directory`, so
-// that the removal can enter and empty it.
-void unlock_directories(const std::filesystem::path& directory) noexcept {
-  ::chmod(directory.c_str(), S_IRWXU);
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(directory, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
-      unlock_directories(entry->path());
-    }
-  }
-}
-
-}  // namespace
-
-TempDir::TempDir() {
+std::filesystem::path make_directory() {
   std::error_code error;
   const auto base = std::filesystem::temp_directory_path(error);
   if (error) throw std::system_error(error, "cannot find the temporary directory");
@@ -38,21 +24,33 @@ TempDir::TempDir() {
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
   }
-  path_ = std::move(name);
+  return name;
 }
+
+}  // namespace
+
+std::string left_behind_warning(const std::filesystem::path& home, std::string_view reason) {
+  return fmt::format("could not remove temporary home {}: {}; remove it by hand", home.string(), reason);
+}
+
+TempDir::TempDir()
+    : path_(make_directory()),
+      left_if_abandoned_(left_behind_warning(path_, "the test was given up before it could remove it")) {}
 
 TempDir::~TempDir() {
-  if (!path_.empty()) remove_tree(path_);
+  if (path_.empty()) return;
+  try {
+    try {
+      remove_tree(path_);
+    } catch (const std::system_error& error) {
+      harness::report_warning(left_behind_warning(path_, error.what()));
+    }
+  } catch (...) {
+    // Out of memory, with no room left for the warning either.
+  }
 }
 
-TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
-
-void remove_tree(const std::filesystem::path& root) noexcept {
-  std::error_code error;
-  std::filesystem::remove_all(root, error);
-  if (!error) return;
-  unlock_directories(root);
-  std::filesystem::remove_all(root, error);
-}
+TempDir::TempDir(TempDir&& other) noexcept
+    : path_(std::exchange(other.path_, {})), left_if_abandoned_(std::move(other.left_if_abandoned_)) {}
 
 }  // namespace fixture

@@ -1,9 +1,14 @@
 #pragma once
 // A new, empty, uniquely named directory under the system's temporary
 // directory (which honours TMPDIR), removed with everything in it when the
-// owner lets it go.
+// owner lets it go. A directory that cannot be removed is never left in
+// silence: the running test reports a warning naming it.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "harness/warnings.hpp"
 
 namespace fixture {
 
@@ -11,8 +16,9 @@ class [[nodiscard]] TempDir {
  public:
   // Throws std::system_error when the directory cannot be created.
   TempDir();
-  // Removes the tree, also when it holds directories without permissions;
-  // links are removed, never followed. Errors are ignored.
+  // Removes the tree (remove_tree). When that fails, the running test
+  // reports "could not remove temporary home PATH: REASON; remove it by
+  // hand" as a warning (harness::report_warning); its verdict stands.
   ~TempDir();
   // The directory changes owner; the moved-from handle owns nothing.
   TempDir(TempDir&& other) noexcept;
@@ -25,10 +31,12 @@ class [[nodiscard]] TempDir {
 
  private:
   std::filesystem::path path_;
+  // Names the directory should the test be given up before it is removed
+  // (past its deadline's grace): the process then ends without removing it.
+  harness::WarningIfAbandoned left_if_abandoned_;
 };
 
-// Removes `root` and everything below it, restoring the owner's permissions on
-// directories that a child locked up. Never throws.
-void remove_tree(const std::filesystem::path& root) noexcept;
+// The warning for a temporary home that is left behind.
+[[nodiscard]] std::string left_behind_warning(const std::filesystem::path& home, std::string_view reason);
 
 }  // namespace fixture

@@ -39,6 +39,17 @@ void b_ignores_everything() {
 
 void c_passes() {}
 
+// How far into the grace after its deadline a late test ends: well inside
+// it (STOP_GRACE is 1 s) whichever way the scheduler errs.
+constexpr auto INTO_THE_GRACE = std::chrono::milliseconds(400);
+
+// Ends after its deadline but before the grace runs out; at once without a
+// time limit.
+void ends_in_the_grace() {
+  if (const auto deadline = harness::current_test_stop().deadline)
+    std::this_thread::sleep_until(*deadline + INTO_THE_GRACE);
+}
+
 constexpr harness::TestRecord record(std::string_view name, void (*body)()) {
   harness::TestRecord test{};
   test.name = name;
@@ -46,9 +57,10 @@ constexpr harness::TestRecord record(std::string_view name, void (*body)()) {
   return test;
 }
 
-constexpr harness::TestRecord TESTS[] = {record("a_waits_for_interrupt", &a_waits_for_interrupt),
-                                         record("b_ignores_everything", &b_ignores_everything),
-                                         record("c_passes", &c_passes)};
+constexpr harness::TestRecord TESTS[] = {
+    record("a_waits_for_interrupt", &a_waits_for_interrupt), record("b_ignores_everything", &b_ignores_everything),
+    record("c_passes", &c_passes), record("d_ends_in_the_grace", &ends_in_the_grace),
+    record("e_ends_in_the_grace", &ends_in_the_grace)};
 
 }  // namespace
 

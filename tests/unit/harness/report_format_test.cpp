@@ -1,5 +1,5 @@
-// The machine-read reports: libtest's JSON event stream and JUnit XML, and a
-// report that cannot be written.
+// The machine-read reports: libtest's JSON event stream and JUnit XML, a
+// report that cannot be written, and the tests' warnings in each report.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
 #include "harness/run.hpp"
+#include "harness/warnings.hpp"
 #include "run_captured.hpp"
 #include "unit/by_label.hpp"
 #include "xml_well_formed.hpp"
@@ -262,5 +263,86 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
                                          UnwritableCase{"junit", {"--format=junit", "a_ok"}},
                                          UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
                          unit_test::ByLabel());
+
+class UnwritableReportFileTest : public testing::TestWithParam<UnwritableCase> {};
+
+// A report file is part of the result: passing tests whose file could not be
+// written give 101, and the file is named.
+TEST_P(UnwritableReportFileTest, Gives101AndNamesTheFile) {
+  const auto run = run_captured(TABLE, GetParam().args);
+  EXPECT_EQ(run.status, 101) << run.err;
+  EXPECT_NE(run.out.find("test result: ok. 1 passed;"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("/dev/full: No space left on device"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportFileTest,
+                         testing::Values(UnwritableCase{"json", {"--report", "json=/dev/full", "a_ok"}},
+                                         UnwritableCase{"junit", {"--report", "junit=/dev/full", "a_ok"}},
+                                         UnwritableCase{"logfile", {"--logfile", "/dev/full", "a_ok"}}),
+                         unit_test::ByLabel());
+
+void warns_twice_and_passes() {
+  harness::report_warning("first: could not remove /tmp/x");
+  harness::report_warning(std::string("second: ") + NASTY_TEXT);
+}
+// What it would have left had it been given up, it put right: no warning.
+void withdraws_and_passes() { const harness::WarningIfAbandoned note("must not be shown"); }
+void warns_and_fails() {
+  harness::report_warning("left something");
+  QOR_ASSERT(1 + 1 == 3);
+}
+
+constexpr TestRecord WARNING_TABLE[] = {record("a_warns", &warns_twice_and_passes),
+                                        record("b_withdraws", &withdraws_and_passes),
+                                        record("c_warns_and_fails", &warns_and_fails)};
+
+TEST(WarningReportTest, NamesEachWarningInJsonAndOnStandardErrorAndLeavesTheVerdict) {
+  const auto run = run_captured(WARNING_TABLE, {"--format", "json", "--test-threads", "1"});
+  EXPECT_EQ(run.status, 101);  // c_warns_and_fails alone
+  const std::vector<json> events = json_lines(run.out);
+  ASSERT_EQ(events.size(), 8u) << run.out;
+  EXPECT_EQ(events[2]["event"], "ok") << run.out;
+  EXPECT_EQ(
+      events[2]["warnings"],
+      json::parse(
+          R"(["first: could not remove /tmp/x", "second: \u001b[31mred\u001b[0m ]]> <&\"' \ufffd\ufffd\ufffd cr\r end"])"))
+      << run.out;
+  EXPECT_EQ(events[4]["event"], "ok") << run.out;
+  EXPECT_FALSE(events[4].contains("warnings")) << run.out;
+  EXPECT_EQ(events[6]["event"], "failed") << run.out;
+  EXPECT_EQ(events[6]["warnings"], json::parse(R"(["left something"])")) << run.out;
+  EXPECT_EQ(events[7]["passed"], 2) << run.out;
+
+  EXPECT_EQ(run.err,
+            "warning: test a_warns: first: could not remove /tmp/x\n"
+            "warning: test a_warns: second: \\x1B[31mred\\x1B[0m ]]> <&\"' \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd "
+            "cr\\x0D end\n"
+            "warning: test c_warns_and_fails: left something\n");
+}
+
+TEST(WarningReportTest, JunitGivesEachTestItsWarningsAsSystemErr) {
+  const auto run = run_captured(WARNING_TABLE, {"--format", "junit", "--test-threads", "1"});
+  EXPECT_EQ(harness_test::xml_problem(run.out), "") << run.out;
+  EXPECT_NE(run.out.find(R"(failures="1" errors="0")"), std::string::npos) << run.out;
+  const std::size_t a_case = run.out.find(R"(name="a_warns")");
+  const std::size_t b_case = run.out.find(R"(name="b_withdraws")");
+  ASSERT_NE(a_case, std::string::npos);
+  ASSERT_NE(b_case, std::string::npos);
+  const std::string a_warnings =
+      "<system-err>warning: first: could not remove /tmp/x\nwarning: second: \\x1B[31mred\\x1B[0m ]]&gt; "
+      "&lt;&amp;&quot;&apos; \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr&#13; end\n</system-err>";
+  EXPECT_EQ(run.out.find(a_warnings), run.out.find("<system-err>", a_case)) << run.out;
+  EXPECT_LT(run.out.find(a_warnings), b_case) << run.out;
+  EXPECT_EQ(run.out.find("<system-err>", b_case), run.out.find("<system-err>warning: left something\n</system-err>"))
+      << run.out;
+  EXPECT_EQ(run.out.find("must not be shown"), std::string::npos) << run.out;
+}
+
+TEST(WarningReportTest, OutsideATestGoesToStandardErrorAtOnce) {
+  const harness_test::FdRedirect err(STDERR_FILENO);
+  { const harness::WarningIfAbandoned note("only if given up"); }
+  harness::report_warning("no test\x1b[2J here");
+  EXPECT_EQ(err.text(), "warning: no test\\x1B[2J here\n");
+}
 
 }  // namespace

@@ -1,136 +1,30 @@
 // How a run ends when its tests do not: interrupted by a signal it dies by
 // that signal after closing its reports, and past a time limit it ends with
 // 101 and a complete report. Seen from outside, through interrupt_demo.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "demo_run.hpp"
 #include "unit/by_label.hpp"
 #include "xml_well_formed.hpp"
-
-extern char** environ;
 
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
-using Clock = std::chrono::steady_clock;
 
-// A run of interrupt_demo, its standard output in a file and its standard
-// error on a pipe. Killed and reaped on every exit path.
-class DemoRun {
+// A run of interrupt_demo.
+class DemoRun : public harness_test::DemoRun {
  public:
-  explicit DemoRun(const std::vector<std::string>& args) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "harness-run-end-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    int err[2];
-    if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-    err_read_ = err[0];
-    const int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-
-    std::vector<std::string> strings = {INTERRUPT_DEMO_PATH};
-    strings.reserve(args.size() + 1);
-    for (const std::string& arg : args) strings.push_back(replace_dir(arg));
-    std::vector<char*> argv;
-    argv.reserve(strings.size() + 1);
-    for (std::string& arg : strings) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int error = ::posix_spawn(&pid_, INTERRUPT_DEMO_PATH, &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out);
-    ::close(err[1]);
-    if (error != 0) throw std::runtime_error("posix_spawn interrupt_demo failed");
-  }
-  DemoRun(const DemoRun&) = delete;
-  DemoRun& operator=(const DemoRun&) = delete;
-  ~DemoRun() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(err_read_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
-  // Reads standard error until `line` has come, for 10 s at most.
-  [[nodiscard]] bool wait_for_line(const std::string& line) {
-    const auto give_up = Clock::now() + std::chrono::seconds(10);
-    while (err_.find(line + "\n") == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd fd{err_read_, POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
-      char buffer[512];
-      const ssize_t count = ::read(err_read_, buffer, sizeof buffer);
-      if (count <= 0) return false;
-      err_.append(buffer, static_cast<std::size_t>(count));
-    }
-    return true;
-  }
-
-  void send(int signal) const { ::kill(pid_, signal); }
-
-  // The wait status, or -1 when the run has not ended within 20 s (an outer
-  // bound against a hang, not a timing check).
-  [[nodiscard]] int wait() {
-    const auto give_up = Clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (Clock::now() < give_up) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
-  }
-
-  [[nodiscard]] std::string file(const char* name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  // "@" in an argument stands for the run's own directory.
-  std::string replace_dir(std::string arg) const {
-    if (const auto at = arg.find('@'); at != std::string::npos) arg.replace(at, 1, dir_.string());
-    return arg;
-  }
-
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int err_read_ = -1;
-  std::string err_;
+  explicit DemoRun(const std::vector<std::string>& args) : harness_test::DemoRun(INTERRUPT_DEMO_PATH, args) {}
 };
 
 nlohmann::json last_json_line(const std::string& text) {
@@ -208,6 +102,38 @@ TEST(TimedOutRunTest, EndsWith101AndACompleteReportWhenATestNeverEnds) {
       << junit;
   EXPECT_NE(junit.find("<system-out>ignoring everything\n</system-out>"), std::string::npos) << junit;
   EXPECT_NE(run.file("run.log").find("ok c_passes\n"), std::string::npos);
+}
+
+// Two tests at once, both past their deadline and both ending inside the
+// grace: each is judged on its own, and none is given up.
+TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict) {
+  DemoRun run({"--format", "json", "--test-threads", "2", "--test-timeout", "1", "--exact", "d_ends_in_the_grace",
+               "e_ends_in_the_grace"});
+  const int status = run.wait();
+
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  const std::string json = run.file("stdout");
+  std::istringstream lines(json);
+  std::vector<std::string> sequence;
+  std::size_t ended_late = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    sequence.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
+    if (event["event"] == "failed" && event["type"] == "test") {
+      const std::string output = event.value("stdout", "");
+      EXPECT_TRUE(std::regex_search(output, std::regex("test timed out after 1 s: it ended after 1\\.\\d\\d s")))
+          << output;
+      EXPECT_EQ(output.find("abandoned"), std::string::npos) << output;
+      ++ended_late;
+    }
+  }
+  EXPECT_EQ(ended_late, 2u) << json;
+  ASSERT_GE(sequence.size(), 3u) << json;
+  // Both ran at once: both had started before either ended.
+  EXPECT_EQ(sequence[1], "d_ends_in_the_grace started") << json;
+  EXPECT_EQ(sequence[2], "e_ends_in_the_grace started") << json;
+  EXPECT_EQ(sequence.back(), "suite failed") << json;
 }
 
 }  // namespace

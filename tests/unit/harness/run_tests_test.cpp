@@ -269,48 +269,6 @@ INSTANTIATE_TEST_SUITE_P(
             "not_shuffled", {"--list", "-q", "--shuffle-seed", "3"}, "a_ok: test\nb_bad: test\nc_skip: test\n"}),
     unit_test::ByLabel());
 
-struct ExpectedFailureCase {
-  const char* label;
-  harness::ExpectedFailure expected;
-  void (*body)();
-  const char* result;  // the report line's ending
-};
-
-class ExpectedFailureTest : public RunTestsTest, public testing::WithParamInterface<ExpectedFailureCase> {};
-
-TEST_P(ExpectedFailureTest, TurnsTheOutcomeRound) {
-  TestRecord test = record("t", GetParam().body);
-  test.expected_failure = GetParam().expected;
-  const TestRecord table[] = {test};
-  const auto run = run_captured(table, {});
-  EXPECT_NE(run.out.find(std::string("test t ... ") + GetParam().result), std::string::npos) << run.out;
-}
-
-using Kind = harness::ExpectedFailure::Kind;
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExpectedFailureTest,
-    testing::Values(
-        ExpectedFailureCase{"any_and_fails", {Kind::any, {}}, &fails, "ok\n"},
-        ExpectedFailureCase{"any_and_throws", {Kind::any, {}}, &throws_runtime_error, "ok\n"},
-        ExpectedFailureCase{"any_but_passes", {Kind::any, {}}, &passes, "FAILED\n"},
-        ExpectedFailureCase{"containing_and_matches", {Kind::containing, "must not"}, &prints_and_fails, "ok\n"},
-        ExpectedFailureCase{"containing_but_other_message", {Kind::containing, "other"}, &prints_and_fails, "FAILED\n"},
-        ExpectedFailureCase{"containing_but_passes", {Kind::containing, "x"}, &passes, "FAILED\n"}),
-    unit_test::ByLabel());
-
-TEST_F(RunTestsTest, BuildOnlyRecordsAreReportedIgnoredAndNotRun) {
-  TestRecord build_only = record("built", &fails);
-  build_only.build_only = true;
-  TestRecord compile_fail = record("refused", &fails);
-  compile_fail.compile_fail = true;
-  const TestRecord table[] = {build_only, compile_fail};
-  const auto run = run_captured(table, {});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(g_bodies_run, 0);
-  EXPECT_NE(run.out.find("test built ... ignored, build only\n"), std::string::npos) << run.out;
-}
-
 TEST_F(RunTestsTest, HelpEndsWithTheProgramsFooter) {
   const auto run = run_captured(PASSING, {"--help"}, {.help_footer = "Variables of this program:\n  DEMO_HOME\n"});
   EXPECT_EQ(run.status, 0);
@@ -364,46 +322,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleEscapingTest,
                                          EscapingCase{"nocapture", {"--nocapture"}}),
                          unit_test::ByLabel());
 
+void prints_a_partial_line() {
+  ++g_bodies_run;
+  harness::test_output() << "partial\x1b[2J";
+}
+
+constexpr TestRecord PARTIAL[] = {record("partial", &prints_a_partial_line)};
+
+// The last line of live output, without its line feed, still reaches
+// standard output, escaped, and before the verdict.
+TEST_F(RunTestsTest, NocaptureShowsALastLineWithoutLineFeedBeforeTheVerdict) {
+  const auto run = run_captured(PARTIAL, {"--nocapture", "--test-threads", "1"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\ntest partial ... partial\\x1B[2Jok\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(holds_control_bytes(run.out)) << run.out;
+}
+
 TEST_F(RunTestsTest, ColourCodesAreTheOnlyEscapesOnAColouredConsole) {
   const auto run = run_captured(ESCAPING, {"--color", "always"});
   std::string without_colours = std::regex_replace(run.out, std::regex("\x1b\\[(0|31|32|33)m"), "");
   EXPECT_FALSE(holds_control_bytes(without_colours)) << run.out;
 }
 
-void benchmark_body() { ++g_bodies_run; }
-
-constexpr TestRecord benchmark(std::string_view name) {
-  TestRecord test = record(name, &benchmark_body);
-  test.kind = harness::TestKind::benchmark;
-  return test;
-}
-
-constexpr TestRecord expecting_failure(std::string_view name) {
-  TestRecord test = record(name, &fails);
-  test.expected_failure = {harness::ExpectedFailure::Kind::any, {}};
-  return test;
-}
-
-constexpr TestRecord KINDS[] = {record("a_test", &passes), benchmark("b_bench"), expecting_failure("c_should_fail")};
-
-TEST_F(RunTestsTest, BenchAloneRunsOnlyBenchmarksAndReportsTestsIgnored) {
-  const auto run = run_captured(KINDS, {"--bench", "--test-threads", "1"});
+// libtest's --bench runs benchmarks only and reports every test ignored;
+// there are no benchmarks, so nothing runs.
+TEST_F(RunTestsTest, BenchAloneReportsEveryTestIgnored) {
+  const auto run = run_captured(MIXED, {"--bench", "--test-threads", "1"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(g_bodies_run, 1);
-  EXPECT_NE(run.out.find("test a_test ... ignored\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("test b_bench ... ok\n"), std::string::npos) << run.out;
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_NE(run.out.find("test a_passes ... ignored\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("test b_fails ... ignored\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" 0 passed; 0 failed; 6 ignored;"), std::string::npos) << run.out;
 }
 
-TEST_F(RunTestsTest, BenchWithTestRunsEverything) {
-  const auto run = run_captured(KINDS, {"--bench", "--test"});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(g_bodies_run, 3);
+struct AcceptedFlagCase {
+  const char* label;
+  std::vector<std::string> args;
+};
+
+class AcceptedFlagTest : public RunTestsTest, public testing::WithParamInterface<AcceptedFlagCase> {};
+
+// Flags that libtest's tools pass, accepted and changing nothing here: the
+// run is that of the same table without them.
+TEST_P(AcceptedFlagTest, RunsWhatTheRunWithoutItRuns) {
+  const auto run = run_captured(MIXED, GetParam().args);
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 5);
+  EXPECT_NE(run.out.find(" 2 passed; 3 failed; 1 ignored; 0 measured; 0 filtered out;"), std::string::npos) << run.out;
 }
 
-TEST_F(RunTestsTest, ExcludeShouldPanicLeavesOutTestsThatExpectToFail) {
-  const auto run = run_captured(KINDS, {"--exclude-should-panic"});
-  EXPECT_EQ(g_bodies_run, 2);
-  EXPECT_NE(run.out.find(" 1 filtered out;"), std::string::npos) << run.out;
-}
+INSTANTIATE_TEST_SUITE_P(Cases, AcceptedFlagTest,
+                         testing::Values(AcceptedFlagCase{"bench_with_test", {"--bench", "--test"}},
+                                         AcceptedFlagCase{"exclude_should_panic", {"--exclude-should-panic"}}),
+                         unit_test::ByLabel());
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "harness/output.hpp"
 #include "harness/test_stop.hpp"
+#include "harness/warnings.hpp"
 
 #include "run_captured.hpp"
 
@@ -109,8 +110,13 @@ TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
 std::atomic<bool> g_released{false};
 std::atomic<bool> g_blocking{false};
 
+// Its warnings: one reported, one that stands only if it is given up.
+const std::vector<std::string> BLOCKING_WARNINGS = {"reported before blocking", "left if given up"};
+
 void blocks_until_released() {
   harness::test_output() << "before blocking\n";
+  harness::report_warning(BLOCKING_WARNINGS[0]);
+  const harness::WarningIfAbandoned left(BLOCKING_WARNINGS[1]);
   g_blocking = true;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!g_released && std::chrono::steady_clock::now() < give_up) {
@@ -165,6 +171,7 @@ TEST(RunnerDeadlineTest, GivesUpATestThatDoesNotEndAndKeepsWhatItPrinted) {
   EXPECT_EQ(outcome.failure.value().message,
             "test timed out after 1 s and did not end within 0.05 s more; its thread was abandoned");
   EXPECT_EQ(outcome.captured, "before blocking\n");
+  EXPECT_EQ(outcome.warnings, BLOCKING_WARNINGS);
 }
 
 std::atomic<bool> g_saw_limit{false};
@@ -283,6 +290,8 @@ TEST(RunnerInterruptTest, FailsATestThatEndsWithinTheGraceAfterTheSignal) {
   EXPECT_EQ(reporter.outcomes[0].status, TestStatus::failed);
   ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
   EXPECT_EQ(reporter.outcomes[0].failure.value().message, "interrupted by SIGHUP");
+  // It ended, so what stands only for a test given up was withdrawn.
+  EXPECT_EQ(reporter.outcomes[0].warnings, std::vector<std::string>{BLOCKING_WARNINGS[0]});
 }
 
 }  // namespace

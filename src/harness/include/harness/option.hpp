@@ -1,6 +1,9 @@
 #pragma once
-// An optional value that reads like the conditions tests assert on:
-// `read_sentinel_file(home).is_none()`.
+// A std::optional with one word more, is_none(), for the one reason it is
+// not a std::optional: a condition asserted without a message fails with its
+// own source text, and the suite's messages are fixed to read
+// "assertion failed: read_sentinel_file(tmp.path()).is_none()". Everything
+// else is std::optional's: it converts to one, and compares and prints as one.
 
 #include <concepts>
 #include <optional>
@@ -23,15 +26,12 @@ class Option {
   Option(U&& value) : value_(std::forward<U>(value)) {}  // NOLINT(bugprone-forwarding-reference-overload)
   // clang-format on
 
-  [[nodiscard]] bool is_some() const noexcept { return value_.has_value(); }
   [[nodiscard]] bool is_none() const noexcept { return !value_.has_value(); }
   [[nodiscard]] bool has_value() const noexcept { return value_.has_value(); }
-  explicit operator bool() const noexcept { return value_.has_value(); }
 
   [[nodiscard]] const T& operator*() const& { return *value_; }
   [[nodiscard]] T& operator*() & { return *value_; }
   [[nodiscard]] T&& operator*() && { return *std::move(value_); }
-  [[nodiscard]] const T* operator->() const { return &*value_; }
 
   [[nodiscard]] const std::optional<T>& as_optional() const& noexcept { return value_; }
   operator const std::optional<T>&() const& noexcept { return value_; }

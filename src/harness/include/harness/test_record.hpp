@@ -11,14 +11,8 @@
 
 namespace harness {
 
-enum class TestKind { unit, integration, doc, benchmark };
-
-// What a test is expected to do instead of passing.
-struct ExpectedFailure {
-  enum class Kind { none, any, containing };
-  Kind kind = Kind::none;
-  std::string_view message_part;  // only for Kind::containing
-};
+// What the test exercises; the reports treat both kinds alike.
+enum class TestKind { unit, integration };
 
 // Where the test's name stands in its source file; lines and columns count
 // from 1 and the end column is just past the name.
@@ -35,9 +29,6 @@ struct TestRecord {
   bool ignored = false;
   std::optional<std::string_view> ignore_reason;
   SourceSpan source;
-  ExpectedFailure expected_failure;
-  bool compile_fail = false;
-  bool build_only = false;
   TestKind kind = TestKind::unit;
   // Fails by throwing; see assertions.hpp.
   void (*body)() = nullptr;
@@ -73,8 +64,8 @@ consteval SourceSpan name_span(std::size_t prefix_length, std::size_t name_lengt
 // A table record for a test defined with QOR_TEST. The parameter is not
 // called `name`, which would replace the designator `.name`; every field is
 // given, since GCC warns about designated initializers that leave one out.
-#define QOR_TEST_RECORD(test_name, test_kind)                                                                     \
-  ::harness::TestRecord {                                                                                         \
-    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source,          \
-    .expected_failure = {}, .compile_fail = false, .build_only = false, .kind = (test_kind), .body = &(test_name) \
+#define QOR_TEST_RECORD(test_name, test_kind)                                                            \
+  ::harness::TestRecord {                                                                                \
+    .name = #test_name, .ignored = false, .ignore_reason = ::std::nullopt, .source = test_name##_source, \
+    .kind = (test_kind), .body = &(test_name)                                                            \
   }

@@ -43,6 +43,12 @@ JsonLine& JsonLine::seconds(std::string_view key, double value) {
   return *this;
 }
 
+JsonLine& JsonLine::texts(std::string_view key, const std::vector<std::string>& values) {
+  this->key(key);
+  members_ += dumped(values);
+  return *this;
+}
+
 std::string JsonLine::line() const { return "{" + members_ + "}\n"; }
 
 }  // namespace harness::internal

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harness::internal {
 
@@ -18,6 +19,7 @@ class JsonLine {
   JsonLine& boolean(std::string_view key, bool value);
   JsonLine& count(std::string_view key, std::uint64_t value);
   JsonLine& seconds(std::string_view key, double value);
+  JsonLine& texts(std::string_view key, const std::vector<std::string>& values);
 
   // The object followed by a line feed.
   [[nodiscard]] std::string line() const;

@@ -8,22 +8,18 @@
 namespace harness::internal {
 namespace {
 
-std::string_view kind_name(const TestRecord& test) { return test.kind == TestKind::benchmark ? "benchmark" : "test"; }
-
 std::string counted(std::size_t count, std::string_view noun) {
   return fmt::format("{} {}{}", count, noun, count == 1 ? "" : "s");
 }
 
 void write_json_listing(std::ostream& out, const Selection& selection) {
   out << JsonLine().text("type", "suite").text("event", "discovery").line();
-  std::size_t tests = 0;
   std::size_t ignored = 0;
   for (const SelectedTest& selected : selection.tests) {
     const TestRecord& test = *selected.record;
-    tests += test.kind != TestKind::benchmark;
     ignored += test.ignored;
     out << JsonLine()
-               .text("type", kind_name(test))
+               .text("type", "test")
                .text("event", "discovered")
                .text("name", test.name)
                .boolean("ignore", test.ignored)
@@ -35,12 +31,12 @@ void write_json_listing(std::ostream& out, const Selection& selection) {
                .count("end_col", test.source.end_column)
                .line();
   }
-  const std::size_t benchmarks = selection.tests.size() - tests;
+  // libtest's counts: every record is a test, none a benchmark.
   out << JsonLine()
              .text("type", "suite")
              .text("event", "completed")
-             .count("tests", tests)
-             .count("benchmarks", benchmarks)
+             .count("tests", selection.tests.size())
+             .count("benchmarks", 0)
              .count("total", selection.tests.size())
              .count("ignored", ignored)
              .line();
@@ -53,14 +49,10 @@ void write_listing(std::ostream& out, const Selection& selection, ReportFormat f
     write_json_listing(out, selection);
     return;
   }
-  std::size_t benchmarks = 0;
-  for (const SelectedTest& selected : selection.tests) {
-    fmt::print(out, "{}: {}\n", selected.record->name, kind_name(*selected.record));
-    benchmarks += selected.record->kind == TestKind::benchmark;
-  }
+  for (const SelectedTest& selected : selection.tests) fmt::print(out, "{}: test\n", selected.record->name);
   if (format == ReportFormat::terse) return;
   if (!selection.tests.empty()) out << '\n';
-  fmt::print(out, "{}, {}\n", counted(selection.tests.size() - benchmarks, "test"), counted(benchmarks, "benchmark"));
+  fmt::print(out, "{}, {}\n", counted(selection.tests.size(), "test"), counted(0, "benchmark"));
 }
 
 }  // namespace harness::internal

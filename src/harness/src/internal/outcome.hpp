@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/test_record.hpp"
 
@@ -39,6 +40,8 @@ struct TestOutcome {
   std::optional<Failure> failure;                 // only for TestStatus::failed
   std::string captured;                           // what the test printed through test_output()
   Seconds exec_time{};
+  // What the test left wrong without failing (harness/warnings.hpp); any status.
+  std::vector<std::string> warnings;
 };
 
 // "test 'NAME' failed at FILE:LINE:COLUMN:\nMESSAGE\n", the lines a report

@@ -22,6 +22,7 @@
 #include "internal/signal_watcher.hpp"
 #include "internal/test_clock.hpp"
 #include "internal/test_execution.hpp"
+#include "internal/test_warnings.hpp"
 #include "internal/thread_name.hpp"
 
 namespace harness::internal {
@@ -34,6 +35,8 @@ struct TestThreadState {
   explicit TestThreadState(std::optional<std::chrono::seconds> limit) : clock(limit) {}
   TestClock clock;
   CaptureBuffer captured;
+  // Shared apart, since a WarningIfAbandoned keeps them as long as it lives.
+  std::shared_ptr<TestWarnings> warnings = std::make_shared<TestWarnings>();
 };
 
 std::string format_seconds(Clock::duration duration) { return fmt::format("{:g}", Seconds(duration).count()); }
@@ -66,8 +69,10 @@ void run_test_thread(const TestRecord& record, CaptureMode mode, OutputSink& sin
   TestOutcome outcome;
   try {
     const TestClockScope clock_scope(state->clock);
+    const TestWarningsScope warnings_scope(*state->warnings);
     outcome = execute_test(record, mode, sink, state->captured);
     outcome.captured = state->captured.text();
+    outcome.warnings = state->warnings->of_ended_test();
     judge_deadline(state->clock, outcome);
   } catch (...) {  // std::bad_alloc while recording the outcome
     outcome = TestOutcome{};
@@ -214,6 +219,7 @@ class Runner {
     outcome.status = TestStatus::failed;
     outcome.failure = Failure{std::move(message), std::nullopt, kind};
     outcome.captured = it->state->captured.text();
+    outcome.warnings = it->state->warnings->of_abandoned_test();
     outcome.exec_time = Clock::now() - it->started_at;
     it->thread.detach();
     it = running_.erase(it);

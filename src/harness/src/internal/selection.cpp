@@ -25,9 +25,7 @@ Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteri
     ++selection.filter_matches;
     if (matches_any(record.name, criteria.skips, criteria.exact)) continue;
     if (criteria.run_ignored == RunIgnored::only && !record.ignored) continue;
-    if (criteria.exclude_should_panic && record.expected_failure.kind != ExpectedFailure::Kind::none) continue;
-    const bool ignored = (record.ignored && criteria.run_ignored == RunIgnored::no) ||
-                         (!criteria.run_tests && record.kind != TestKind::benchmark);
+    const bool ignored = (record.ignored && criteria.run_ignored == RunIgnored::no) || !criteria.run_tests;
     selection.tests.push_back({&record, ignored});
   }
   selection.filtered_out = tests.size() - selection.tests.size();

@@ -30,15 +30,16 @@ struct SelectionCriteria {
   bool exact = false;
   std::vector<std::string> skips;
   RunIgnored run_ignored = RunIgnored::no;
-  bool run_tests = true;              // false: only benchmarks run, the rest are ignored (--bench)
-  bool exclude_should_panic = false;  // drop records that expect a failure
+  bool run_tests = true;              // false: every test is ignored (--bench alone: there are no benchmarks)
+  bool exclude_should_panic = false;  // drops nothing: no record expects a failure
 };
 
 // libtest's rules: with no filter every record is selected, else one whose
 // name contains a filter (equals one with `exact`); a record matching a skip
 // (by the same rule) is dropped; --ignored keeps only the ignored records;
-// --exclude-should-panic drops those that expect a failure; --bench alone
-// keeps the others but marks them ignored.
+// --bench alone keeps them all but marks them ignored, since it asks for
+// benchmarks only and no record is one; --exclude-should-panic drops
+// nothing, since no record expects a failure.
 [[nodiscard]] Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteria& criteria);
 
 // `0 tests match "foo" or "bar"` (with " (with --exact)" under --exact)

@@ -16,15 +16,12 @@ namespace harness::internal {
 // left to the caller. Whatever the body throws ends the test only: an
 // AssertionFailure with its message and place, a TestError likewise but as
 // an error, a std::exception with its type and what() and anything else as
-// "unknown exception", both errors. An expected failure turns these round as
-// libtest's should_panic does.
+// "unknown exception", both errors.
 [[nodiscard]] TestOutcome execute_test(const TestRecord& record, CaptureMode mode, OutputSink& sink,
                                        CaptureBuffer& captured);
 
-// The outcome of a selected test that is not run, or none when it is to run:
-// ignored tests, and records that only have to build (build_only,
-// compile_fail: the build has judged them, so there is nothing left to run
-// and they are reported ignored with that reason, even with --ignored).
+// The outcome of a selected test that is not run (an ignored one, with its
+// reason), or none when it is to run.
 [[nodiscard]] std::optional<TestOutcome> outcome_without_running(const SelectedTest& test);
 
 }  // namespace harness::internal

@@ -45,6 +45,10 @@ class JsonReporter final : public Reporter {
       if (const std::string output = full_output(outcome); !output.empty()) event.text("stdout", output);
     }
     if (outcome.ignore_reason) event.text("message", *outcome.ignore_reason);
+    // A field of the result event rather than an event of its own: readers
+    // of libtest's stream pass over keys they do not know, while an unknown
+    // event name stops the strict ones.
+    if (!outcome.warnings.empty()) event.texts("warnings", outcome.warnings);
     write(event);
   }
 

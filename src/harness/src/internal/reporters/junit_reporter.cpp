@@ -1,7 +1,7 @@
 // The JUnit XML report (--format junit) in the shape CI servers read:
 // testsuites > testsuite > testcase, with failure (an assertion that did
 // not hold), error (a test that could not reach its verdict), skipped and
-// system-out. Where the strict schemas and the readers disagree (`file` and
+// system-out, and system-err for the test's warnings. Where the strict schemas and the readers disagree (`file` and
 // `line` on testcase, `skipped` counts, a timestamp in UTC with its "Z") this
 // follows the readers: Jenkins' JUnit plugin, GitLab, the GitHub test-report
 // actions and xunit-viewer all read these.
@@ -87,6 +87,12 @@ class JunitReporter final : public Reporter {
     const bool show_output = outcome.status == TestStatus::failed || settings_.show_output;
     if (show_output && !outcome.captured.empty()) {
       fmt::print(out_, "      <system-out>{}</system-out>\n", text::escape_xml_text(outcome.captured));
+    }
+    // Whatever the status: a passed test may leave something behind too.
+    if (!outcome.warnings.empty()) {
+      std::string lines;
+      for (const std::string& warning : outcome.warnings) lines += fmt::format("warning: {}\n", warning);
+      fmt::print(out_, "      <system-err>{}</system-err>\n", text::escape_xml_text(lines));
     }
     out_ << "    </testcase>\n";
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -35,7 +36,9 @@ using File = ReportOutputs::File;
 
 class TeeReporter final : public Reporter {
  public:
-  TeeReporter(Reporter& console, std::vector<std::unique_ptr<File>>& files) : console_(console), files_(files) {}
+  TeeReporter(Reporter& console, std::vector<std::unique_ptr<File>>& files, Reporter& warnings,
+              std::ostream& warning_stream)
+      : console_(console), files_(files), warnings_(warnings), warning_stream_(warning_stream) {}
 
   void run_started(const RunStart& start) override {
     each([&](Reporter& reporter) { reporter.run_started(start); });
@@ -61,10 +64,14 @@ class TeeReporter final : public Reporter {
       event(*file->reporter);
       file->stream.flush();
     }
+    event(warnings_);
+    warning_stream_.flush();
   }
 
   Reporter& console_;
   std::vector<std::unique_ptr<File>>& files_;
+  Reporter& warnings_;
+  std::ostream& warning_stream_;
 };
 
 }  // namespace
@@ -81,7 +88,10 @@ std::unique_ptr<Reporter> make_reporter(const ReportSettings& settings, std::ost
 
 ReportOutputs::ReportOutputs(const ReportSettings& console_settings, std::ostream& console,
                              std::span<const ReportFile> files, const std::optional<std::string>& logfile)
-    : console_(make_reporter(console_settings, console)) {
+    : console_(make_reporter(console_settings, console)),
+      error_buffer_(STDERR_FILENO),
+      error_stream_(&error_buffer_),
+      warnings_(make_warning_reporter(error_stream_)) {
   ReportSettings file_settings = console_settings;
   file_settings.color = false;
   for (const ReportFile& file : files) {
@@ -89,7 +99,7 @@ ReportOutputs::ReportOutputs(const ReportSettings& console_settings, std::ostrea
     files_.push_back(std::make_unique<File>(file.path, file_settings, false));
   }
   if (logfile) files_.push_back(std::make_unique<File>(*logfile, file_settings, true));
-  tee_ = std::make_unique<TeeReporter>(*console_, files_);
+  tee_ = std::make_unique<TeeReporter>(*console_, files_, *warnings_, error_stream_);
 }
 
 ReportOutputs::~ReportOutputs() = default;

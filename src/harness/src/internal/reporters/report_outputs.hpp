@@ -1,6 +1,7 @@
 #pragma once
-// The reports of one run: the console's, and the files that --report and
-// --logfile ask for, each written by a reporter of its own. The runner sees
+// The reports of one run: the console's, the files that --report and
+// --logfile ask for, and the tests' warnings on standard error, each written
+// by a reporter of its own. The runner sees
 // them as one reporter; every file is flushed after each event, so that a
 // report file is as complete as the run when the run ends.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "internal/options.hpp"
+#include "internal/output_sink.hpp"
 #include "internal/reporters/reporter.hpp"
 
 namespace harness::internal {
@@ -39,6 +41,11 @@ class ReportOutputs {
  private:
   std::vector<std::unique_ptr<File>> files_;
   std::unique_ptr<Reporter> console_;
+  // Standard error, for the warnings; a failed write there is not the
+  // report's.
+  FdStreamBuffer error_buffer_;
+  std::ostream error_stream_;
+  std::unique_ptr<Reporter> warnings_;
   std::unique_ptr<Reporter> tee_;
 };
 

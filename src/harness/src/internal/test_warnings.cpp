@@ -1,0 +1,49 @@
+#include "internal/test_warnings.hpp"
+
+#include <vector>
+
+namespace harness::internal {
+namespace {
+
+thread_local TestWarnings* t_test_warnings = nullptr;
+
+}  // namespace
+
+void TestWarnings::add(std::string text) {
+  const std::lock_guard lock(mutex_);
+  reported_.push_back(std::move(text));
+}
+
+std::uint64_t TestWarnings::add_if_abandoned(std::string text) {
+  const std::lock_guard lock(mutex_);
+  const std::uint64_t key = next_key_++;
+  if_abandoned_.emplace_back(key, std::move(text));
+  return key;
+}
+
+void TestWarnings::withdraw(std::uint64_t key) noexcept {
+  const std::lock_guard lock(mutex_);
+  std::erase_if(if_abandoned_, [key](const auto& entry) { return entry.first == key; });
+}
+
+std::vector<std::string> TestWarnings::of_ended_test() const {
+  const std::lock_guard lock(mutex_);
+  return reported_;
+}
+
+std::vector<std::string> TestWarnings::of_abandoned_test() const {
+  const std::lock_guard lock(mutex_);
+  std::vector<std::string> all = reported_;
+  for (const auto& [key, text] : if_abandoned_) all.push_back(text);
+  return all;
+}
+
+TestWarningsScope::TestWarningsScope(TestWarnings& warnings) noexcept : previous_(t_test_warnings) {
+  t_test_warnings = &warnings;
+}
+
+TestWarningsScope::~TestWarningsScope() { t_test_warnings = previous_; }
+
+TestWarnings* current_test_warnings() noexcept { return t_test_warnings; }
+
+}  // namespace harness::internal

@@ -1,0 +1,56 @@
+#pragma once
+// A run of a demo program built on the harness, watched from outside: its
+// standard output goes to a file, its standard error to a pipe read as it
+// comes. Killed and reaped on every exit path; its directory is removed.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace harness_test {
+
+class DemoRun {
+ public:
+  // Starts `program` with `args`; "@" in an argument or in an environment
+  // entry stands for the run's own directory. The child gets this process's
+  // environment with `extra_environment` ("NAME=value") in place of the
+  // variables of the same names, an empty
+  // signal mask and default SIGINT, SIGTERM and SIGHUP.
+  DemoRun(const std::string& program, const std::vector<std::string>& args,
+          const std::vector<std::string>& extra_environment = {});
+  DemoRun(const DemoRun&) = delete;
+  DemoRun& operator=(const DemoRun&) = delete;
+  ~DemoRun();
+
+  // Reads standard error until `line` has come, for 10 s at most.
+  [[nodiscard]] bool wait_for_line(const std::string& line);
+
+  void send(int signal) const;
+
+  // The wait status, or -1 when the run has not ended within `seconds` (an
+  // outer bound against a hang, not a timing check). Standard error is read
+  // to its end meanwhile.
+  [[nodiscard]] int wait(int seconds = 20);
+
+  // A file of the run's directory ("stdout" holds its standard output).
+  [[nodiscard]] std::string file(const char* name) const;
+  // Standard error as read so far.
+  [[nodiscard]] const std::string& err() const noexcept { return err_; }
+  [[nodiscard]] const std::filesystem::path& dir() const noexcept { return dir_; }
+
+ private:
+  // Reads what standard error holds now, waiting up to `timeout_ms`; false
+  // at its end or on an error.
+  bool read_err(int timeout_ms);
+  [[nodiscard]] std::string replace_dir(std::string text) const;
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int err_read_ = -1;
+  bool err_ended_ = false;
+  std::string err_;
+};
+
+}  // namespace harness_test
