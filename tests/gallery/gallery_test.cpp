@@ -187,7 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
         GalleryCase{"sentinel_fifo", sentinel_not_a_regular_file()},
         GalleryCase{"sentinel_link_to_fifo", sentinel_not_a_regular_file()},
         GalleryCase{"sentinel_link_to_dev_zero", sentinel_not_a_regular_file()},
-        GalleryCase{"nul_after_envelope", no_envelope_found("{\"hookSpecificOutput\"")}),
+        GalleryCase{"nul_after_envelope", no_envelope_found("{\"hookSpecificOutput\"")},
+        GalleryCase{"pads_primed_run",
+                    {{T4, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
+                                  "so the verdict cannot rest on it")},
+                     {T5, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
+                                  "so the verdict cannot rest on it")}}}),
     [](const auto& test_case) { return test_case.param.hook; });
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "child_run.hpp"
+#include "yix_run.hpp"
 #include "file_util.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
@@ -38,6 +38,7 @@ using yix_test::MAIN_RECORD;
 using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
 using yix_test::sentinel_in;
+using yix_test::StreamChoice;
 
 using yix_test::make_pipe;
 using yix_test::Pipe;
@@ -57,7 +58,7 @@ class BadRecordTest : public testing::TestWithParam<BadRecordCase> {};
 
 TEST_P(BadRecordTest, ExitsZeroSilentlyWithOneCleanWarningLine) {
   const fixture::TempDir home;
-  const ChildResult run = yix_test::run_hook_check(home.path(), GetParam().record);
+  const ChildResult run = yix_test::run_yix_hook_check(home.path(), GetParam().record);
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(is_one_warning_line(run.err));
@@ -100,7 +101,7 @@ TEST_P(InputShapeTest, IsReadWithinItsBounds) {
   const fixture::TempDir home;
   PreparedInput input;
   GetParam().prepare(input, home.path());
-  if (input.child_end.valid()) input.streams.stdin_fd = input.child_end.get();
+  if (input.child_end.valid()) input.streams.stdin_choice = StreamChoice::descriptor(input.child_end.get());
 
   const ChildResult run = run_in(home.path(), input.streams);
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               false, "cannot read the hook record"},
                     InputCase{"closed",
-                              [](PreparedInput& input, const fs::path&) { input.streams.stdin_fd = yix_test::CLOSED; },
+                              [](PreparedInput& input, const fs::path&) { input.streams.stdin_choice = StreamChoice::closed(); },
                               false, "cannot read the hook record"}),
     unit_test::ByLabel());
 
@@ -186,7 +187,8 @@ TEST_P(LostPrimerTest, IsSaidInOneWarningAndYixExitsZero) {
   Pipe output = GetParam().make();
   ChildStreams streams;
   streams.input = std::string(MAIN_RECORD);
-  streams.stdout_fd = output.write_end.valid() ? output.write_end.get() : yix_test::CLOSED;
+  streams.stdout_choice =
+      output.write_end.valid() ? StreamChoice::descriptor(output.write_end.get()) : StreamChoice::closed();
 
   const ChildResult run = run_in(home.path(), streams);
 
@@ -230,8 +232,8 @@ TEST_P(GoneStderrTest, NeverEndsYix) {
   if (GetParam().stdout_gone) output.read_end.reset();
   ChildStreams streams;
   streams.input = GetParam().record;
-  streams.stderr_fd = error.write_end.get();
-  if (GetParam().stdout_gone) streams.stdout_fd = output.write_end.get();
+  streams.stderr_choice = StreamChoice::descriptor(error.write_end.get());
+  if (GetParam().stdout_gone) streams.stdout_choice = StreamChoice::descriptor(output.write_end.get());
 
   const ChildResult run = run_in(home.path(), streams);
 
