@@ -166,8 +166,10 @@ void describe_streams(const std::string& path) {
     }
     const int access = flags & O_ACCMODE;
     lines += std::to_string(fd) + (S_ISFIFO(status.st_mode) ? " fifo " : " other ") +
-             (access == O_RDONLY ? "r" : access == O_WRONLY ? "w" : "rw") + " " + std::to_string(status.st_dev) + ":" +
-             std::to_string(status.st_ino) + "\n";
+             (access == O_RDONLY   ? "r"
+              : access == O_WRONLY ? "w"
+                                   : "rw") +
+             " " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + "\n";
   }
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (file < 0) std::_Exit(USAGE_ERROR + 4);

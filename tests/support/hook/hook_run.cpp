@@ -62,8 +62,8 @@ HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
     std::string message = fmt::format("yix hook-check subprocess failed to spawn: {}", harness::debug_form(error));
     // A launcher that cannot be started is the variable's fault, not yix's.
     if (run.launcher) {
-      message += fmt::format("; it was started through the launcher set in {} (fix or unset it)",
-                             launcher_variable_name());
+      message +=
+          fmt::format("; it was started through the launcher set in {} (fix or unset it)", launcher_variable_name());
     }
     throw HookRunError(HookRunError::Kind::spawn_failed, message);
   }

@@ -39,11 +39,11 @@ std::string status_line(const HookRun& run) {
 
 // "name (N bytes)" and the stream's lines, each behind "| ". A stream cut at
 // the capture bound says so, with what was dropped.
-void append_stream(std::string& transcript, std::string_view name, std::string_view bytes,
-                   std::uint64_t dropped = 0, std::size_t bound = 0) {
-  const std::string cut =
-      dropped == 0 ? std::string()
-                   : fmt::format(", cut at the {} bound: {} more bytes drained and dropped", shown_size(bound), dropped);
+void append_stream(std::string& transcript, std::string_view name, std::string_view bytes, std::uint64_t dropped = 0,
+                   std::size_t bound = 0) {
+  const std::string cut = dropped == 0 ? std::string()
+                                       : fmt::format(", cut at the {} bound: {} more bytes drained and dropped",
+                                                     shown_size(bound), dropped);
   transcript += fmt::format("{} ({} bytes{}){}\n", name, bytes.size(), cut, bytes.empty() ? "" : ":");
   if (bytes.empty()) return;
   std::string_view excerpt_view;

@@ -54,9 +54,8 @@ struct HookCheckConditions {
 };
 
 // run_hook_check() under `conditions`.
-[[nodiscard]] HookOutput run_hook_check_under(const HookCheckConditions& conditions,
-                                              const std::filesystem::path& home, std::string_view stdin_json,
-                                              const EnvPairs& extra_env = {},
+[[nodiscard]] HookOutput run_hook_check_under(const HookCheckConditions& conditions, const std::filesystem::path& home,
+                                              std::string_view stdin_json, const EnvPairs& extra_env = {},
                                               std::source_location where = std::source_location::current());
 
 }  // namespace fixture

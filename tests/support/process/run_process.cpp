@@ -130,7 +130,8 @@ RunStopped::RunStopped(StopReason reason, std::optional<CompletedProcess> partia
 CompletedProcess run_process(const Command& command, const RunOptions& options) {
   const StopConditions& stop = options.stop;
   if (!options.input.empty() && options.standard_input.kind() != StreamChoice::Kind::pipe) {
-    throw std::invalid_argument("run_process " + command.program + ": input given for a standard input that is not a pipe");
+    throw std::invalid_argument("run_process " + command.program +
+                                ": input given for a standard input that is not a pipe");
   }
   if (is_readable(stop.interrupt_fd)) throw RunStopped(StopReason::interrupted, std::nullopt);
   if (stop.deadline && Clock::now() >= *stop.deadline) throw RunStopped(StopReason::deadline, std::nullopt);

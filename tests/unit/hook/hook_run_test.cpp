@@ -363,7 +363,8 @@ TEST_F(RunHookCheckUnderTest, RunStoppedBeforeTheStartFailsAsNotStarted) {
   interrupted.stop.interrupt_fd = interrupt.fd();
   interrupted.interrupting_signal = sigterm_was_received;
 
-  EXPECT_EQ(failure_of("exit=0", past_deadline), "yix hook-check not started: the test's time limit of 1 s had run out");
+  EXPECT_EQ(failure_of("exit=0", past_deadline),
+            "yix hook-check not started: the test's time limit of 1 s had run out");
   EXPECT_EQ(failure_of("exit=0", interrupted), "yix hook-check not started: the run was interrupted by SIGTERM");
 }
 

@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -28,15 +28,14 @@
 
 namespace {
 
-using fixture::process::Command;
 using fixture::process::CompletedProcess;
+using fixture::process::RunOptions;
 using fixture::process::RunStopped;
 using fixture::process::StopConditions;
 using fixture::process::StopReason;
-using std::chrono::milliseconds;
-using fixture::process::RunOptions;
 using fixture::process::StreamChoice;
 using process_test::child_double;
+using std::chrono::milliseconds;
 using unit_test::OUTER_BOUND;
 using Clock = std::chrono::steady_clock;
 

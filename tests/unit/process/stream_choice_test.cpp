@@ -123,8 +123,10 @@ TEST_P(StreamChoiceTest, ChildSeesWhatWasChosen) {
 std::vector<ChoiceCase> choice_cases() {
   std::vector<ChoiceCase> cases;
   static const char* const STREAM_NAMES[] = {"stdin", "stdout", "stderr"};
-  static const std::pair<Choice, const char*> CHOICES[] = {
-      {Choice::pipe, "pipe"}, {Choice::descriptor, "descriptor"}, {Choice::null_device, "null"}, {Choice::closed, "closed"}};
+  static const std::pair<Choice, const char*> CHOICES[] = {{Choice::pipe, "pipe"},
+                                                           {Choice::descriptor, "descriptor"},
+                                                           {Choice::null_device, "null"},
+                                                           {Choice::closed, "closed"}};
   static std::vector<std::string> names;
   names.reserve(12);
   for (int stream = 0; stream < 3; ++stream) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "yix_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <functional>
 #include <string>
 
-#include "yix_run.hpp"
 #include "file_util.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "yix_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
+#include "yix_run.hpp"
 
 namespace {
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "yix_run.hpp"
 #include "file_util.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
@@ -24,6 +23,7 @@
 #include "test_pipe.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 
@@ -115,50 +115,53 @@ TEST_P(InputShapeTest, IsReadWithinItsBounds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, InputShapeTest,
-    testing::Values(InputCase{"endless_dev_zero",
-                              [](PreparedInput& input, const fs::path&) {
-                                input.child_end = UniqueFd(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
-                              },
-                              false, "larger than 1048576 bytes"},
-                    // Three times the cap, all of it valid JSON: refused for its size
-                    // alone, and the rest is never read.
-                    InputCase{"past_the_cap_on_a_pipe",
-                              [](PreparedInput& input, const fs::path&) {
-                                input.streams.input =
-                                    R"({"session_id":"s","pad":")" + std::string(3 << 20, 'x') + "\"}";
-                              },
-                              false, "larger than 1048576 bytes"},
-                    // The whole record, but the host never closes the pipe.
-                    InputCase{"never_closed",
-                              [](PreparedInput& input, const fs::path&) {
-                                Pipe pipe = make_pipe();
-                                (void)posix::write_all(pipe.write_end.get(), MAIN_RECORD);
-                                input.child_end = std::move(pipe.read_end);
-                                input.held_open = std::move(pipe.write_end);
-                              },
-                              false, "did not end within"},
-                    // Empty at first: each read says EAGAIN until the record comes.
-                    InputCase{"non_blocking_pipe_written_late",
-                              [](PreparedInput& input, const fs::path&) {
-                                Pipe pipe = make_pipe(O_NONBLOCK);
-                                input.child_end = std::move(pipe.read_end);
-                                input.writer = std::jthread([fd = std::move(pipe.write_end)] {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                  (void)posix::write_all(fd.get(), MAIN_RECORD);
-                                });
-                              },
-                              true, ""},
-                    InputCase{"a_directory",
-                              [](PreparedInput& input, const fs::path& home) {
-                                input.child_end = UniqueFd(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                              },
-                              false, "cannot read the hook record"},
-                    InputCase{"closed",
-                              [](PreparedInput& input, const fs::path&) { input.streams.stdin_choice = StreamChoice::closed(); },
-                              false, "cannot read the hook record"}),
-    unit_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Inputs, InputShapeTest,
+                         testing::Values(InputCase{"endless_dev_zero",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     input.child_end =
+                                                         UniqueFd(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+                                                   },
+                                                   false, "larger than 1048576 bytes"},
+                                         // Three times the cap, all of it valid JSON: refused for its size
+                                         // alone, and the rest is never read.
+                                         InputCase{"past_the_cap_on_a_pipe",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     input.streams.input = R"({"session_id":"s","pad":")" +
+                                                                           std::string(3 << 20, 'x') + "\"}";
+                                                   },
+                                                   false, "larger than 1048576 bytes"},
+                                         // The whole record, but the host never closes the pipe.
+                                         InputCase{"never_closed",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     Pipe pipe = make_pipe();
+                                                     (void)posix::write_all(pipe.write_end.get(), MAIN_RECORD);
+                                                     input.child_end = std::move(pipe.read_end);
+                                                     input.held_open = std::move(pipe.write_end);
+                                                   },
+                                                   false, "did not end within"},
+                                         // Empty at first: each read says EAGAIN until the record comes.
+                                         InputCase{"non_blocking_pipe_written_late",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     Pipe pipe = make_pipe(O_NONBLOCK);
+                                                     input.child_end = std::move(pipe.read_end);
+                                                     input.writer = std::jthread([fd = std::move(pipe.write_end)] {
+                                                       std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                                       (void)posix::write_all(fd.get(), MAIN_RECORD);
+                                                     });
+                                                   },
+                                                   true, ""},
+                                         InputCase{"a_directory",
+                                                   [](PreparedInput& input, const fs::path& home) {
+                                                     input.child_end = UniqueFd(
+                                                         ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                                                   },
+                                                   false, "cannot read the hook record"},
+                                         InputCase{"closed",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     input.streams.stdin_choice = StreamChoice::closed();
+                                                   },
+                                                   false, "cannot read the hook record"}),
+                         unit_test::ByLabel());
 
 // Fills a pipe to the brim; it stays non-blocking when asked.
 Pipe full_pipe(bool non_blocking) {
