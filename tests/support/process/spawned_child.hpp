@@ -33,7 +33,7 @@ class [[nodiscard]] SpawnedChild final {
   SpawnedChild(pid_t pid, posix::UniqueFd pidfd) noexcept : pid_(pid), pidfd_(std::move(pidfd)) {}
   // A child not reaped when its owner goes (an exception left the caller) is
   // killed with its whole group and reaped, so it neither lingers as a zombie
-  // nor keeps pipes open that other threads are waiting on.
+  // nor keeps open pipes that someone may still be waiting on.
   ~SpawnedChild();
   SpawnedChild(SpawnedChild&& other) noexcept;
   SpawnedChild& operator=(SpawnedChild&&) = delete;
