@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <map>
@@ -400,6 +401,57 @@ TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
               ::testing::HasSubstr("\nstdout (1000 bytes, cut at the 1000 bytes bound: 4000 more bytes drained and "
                                    "dropped):\n| bbbb"));
   EXPECT_THAT(fixture::format_transcript(run), ::testing::HasSubstr("\nstderr (1 bytes):\n| e\n"));
+}
+
+// Under an address-space limit the capture of a flooding hook cannot grow:
+// the test must end with an error saying so, never judge an empty capture.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QOR_NO_ADDRESS_SPACE_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QOR_NO_ADDRESS_SPACE_LIMIT 1
+#endif
+#endif
+
+enum CaptureOutcome { ERROR_WITH_MESSAGE = 3, RETURNED = 4, FAILED = 5, OTHER_ERROR = 6 };
+
+// Virtual memory in use by this process now, in bytes.
+std::size_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+[[noreturn]] void check_under_address_space_limit(const fs::path& home) {
+  const std::size_t ceiling = address_space_in_use() + (std::size_t{64} << 20);
+  const rlimit limit{ceiling, ceiling};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
+  fixture::HookCheckConditions conditions;
+  conditions.capture_limit = std::size_t{1} << 30;
+  try {
+    (void)fixture::run_hook_check_under(conditions, home, "");
+  } catch (const harness::TestError& error) {
+    std::_Exit(error.message() == "yix hook-check output could not be kept: out of memory (std::bad_alloc)"
+                   ? ERROR_WITH_MESSAGE
+                   : OTHER_ERROR);
+  } catch (const harness::AssertionFailure&) {
+    std::_Exit(FAILED);
+  }
+  std::_Exit(RETURNED);
+}
+
+TEST_F(RunHookCheckUnderTest, CaptureThatCannotGrowEndsTheTestWithAnError) {
+#ifdef QOR_NO_ADDRESS_SPACE_LIMIT
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
+#else
+  // Forked without a new exec, so that the home stays this process's to
+  // remove; nothing else runs on another thread here.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const ScopedEnv scoped = child_actions("flood=256");
+  EXPECT_EXIT(check_under_address_space_limit(home_.path()), testing::ExitedWithCode(ERROR_WITH_MESSAGE), "");
+#endif
 }
 
 }  // namespace
