@@ -413,7 +413,11 @@ TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
 #endif
 #endif
 
-enum CaptureOutcome { ERROR_WITH_MESSAGE = 3, RETURNED = 4, FAILED = 5, OTHER_ERROR = 6 };
+// The exit codes of the forked check.
+constexpr int ERROR_WITH_MESSAGE = 3;
+constexpr int RETURNED = 4;
+constexpr int FAILED = 5;
+constexpr int OTHER_ERROR = 6;
 
 // Virtual memory in use by this process now, in bytes.
 std::size_t address_space_in_use() {
