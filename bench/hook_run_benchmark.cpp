@@ -1,8 +1,8 @@
 // What the fixture adds to one hook run: `yix hook-check` started bare
 // (posix_spawn, input from a file, output to /dev/null, waitpid) against the
-// same run through run_hook, the reporting form of run_hook_check (pipes, a
-// writer and two reader threads, a process group, the bounded wait, the child
-// environment), the transcript of one run, and the cost of one common test
+// same run through run_hook, the reporting form of run_hook_check (pipes fed
+// and drained in one poll loop, a process group, the bounded wait, the
+// bounded capture, the child environment), the transcript of one run, and the cost of one common test
 // frame.
 //
 //   build/bin/hook_run_benchmark [--benchmark_repetitions=5 ...]

@@ -215,8 +215,12 @@ INSTANTIATE_TEST_SUITE_P(
             {{T4, exactly("second invocation must NOT re-prompt; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
              {T5, exactly("already-primed run must NOT emit primer; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
              {T6, exactly("subagent must NOT see primer (RHW-06); got: " + PRIMER_WITH_ESCAPED_OPENING_BRACKETS)},
-             {T7,
-              exactly("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: " + PRIMER_WITH_UPPER_CASE_ESCAPES)}}}),
+             {T7, exactly("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: " + PRIMER_WITH_UPPER_CASE_ESCAPES)}}},
+        GalleryCase{"pads_primed_run",
+                    {{T4, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
+                                  "so the verdict cannot rest on it")},
+                     {T5, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
+                                  "so the verdict cannot rest on it")}}}),
     [](const auto& test_case) { return test_case.param.hook; });
 
 }  // namespace

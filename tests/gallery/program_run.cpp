@@ -77,10 +77,4 @@ ProgramResult run_program(const ProgramRequest& request, std::chrono::millisecon
   return program.finish(bound);
 }
 
-std::string describe_wait_status(int wait_status) {
-  if (WIFEXITED(wait_status)) return "exit status " + std::to_string(WEXITSTATUS(wait_status));
-  if (WIFSIGNALED(wait_status)) return "signal " + std::to_string(WTERMSIG(wait_status));
-  return "wait status " + std::to_string(wait_status);
-}
-
 }  // namespace gallery

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/process/spawned_child.hpp"
+#include "support/process/wait_status.hpp"
 #include "support/sandbox/temp_dir.hpp"
 
 namespace gallery {
@@ -66,7 +67,7 @@ class [[nodiscard]] RunningProgram final {
 // Starts the program and finishes it within `bound`.
 [[nodiscard]] ProgramResult run_program(const ProgramRequest& request, std::chrono::milliseconds bound = OUTER_BOUND);
 
-// "exit status 101", "signal 15", for messages.
-[[nodiscard]] std::string describe_wait_status(int wait_status);
+// "exit status: 101", "signal: 15 (SIGTERM)", for messages.
+using fixture::process::describe_wait_status;
 
 }  // namespace gallery

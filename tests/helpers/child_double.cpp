@@ -19,17 +19,34 @@
 //   grandchild_detached
 //                   the same, but the grandchild closes descriptors 0, 1 and 2
 //   close_streams   closes descriptors 0, 1 and 2
+//   close=N         closes descriptor N
+//   out=TEXT        writes TEXT to standard output
+//   err=TEXT        writes TEXT to standard error
+//   bytes=N         writes N bytes to standard output
+//   endless         writes to standard output until a signal or a failed
+//                   write ends it
+//   late_grandchild=N
+//                   starts a process that keeps the descriptors the child has
+//                   then, waits N milliseconds, writes "late" and a newline to
+//                   standard output and exits
+//   streams=PATH    writes to the file PATH one line for each of descriptors
+//                   0, 1 and 2: "N closed", or "N KIND MODE DEV:INO" with KIND
+//                   "fifo" or "other", MODE "r", "w" or "rw", and the device
+//                   and inode numbers of what the descriptor is open on
 //
 // Output goes to standard output. Without an exit action it exits 0.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +134,49 @@ void close_streams() {
   for (const int fd : {0, 1, 2}) ::close(fd);
 }
 
+[[noreturn]] void endless() {
+  const std::string chunk(1 << 16, 'e');
+  for (;;) write_all(1, chunk);
+}
+
+void sleep_ms(int milliseconds) {
+  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void start_late_grandchild(int milliseconds) {
+  const pid_t pid = ::fork();
+  if (pid < 0) std::_Exit(USAGE_ERROR + 3);
+  if (pid == 0) {
+    sleep_ms(milliseconds);
+    write_all(1, "late\n");
+    std::_Exit(0);
+  }
+}
+
+void describe_streams(const std::string& path) {
+  std::string lines;
+  for (const int fd : {0, 1, 2}) {
+    struct stat status {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fstat(fd, &status) != 0) {
+      lines += std::to_string(fd) + " closed\n";
+      continue;
+    }
+    const int access = flags & O_ACCMODE;
+    lines += std::to_string(fd) + (S_ISFIFO(status.st_mode) ? " fifo " : " other ") +
+             (access == O_RDONLY   ? "r"
+              : access == O_WRONLY ? "w"
+                                   : "rw") +
+             " " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + "\n";
+  }
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file < 0) std::_Exit(USAGE_ERROR + 4);
+  write_all(file, lines);
+  ::close(file);
+}
+
 }  // namespace
 
 int main(int, char** argv) {
@@ -157,6 +217,20 @@ int main(int, char** argv) {
       start_grandchild(true);
     else if (verb == "close_streams")
       close_streams();
+    else if (verb == "close")
+      ::close(number);
+    else if (verb == "out")
+      write_all(1, action.substr(equals + 1));
+    else if (verb == "err")
+      write_all(2, action.substr(equals + 1));
+    else if (verb == "bytes")
+      write_all(1, std::string(static_cast<std::size_t>(number), 'b'));
+    else if (verb == "endless")
+      endless();
+    else if (verb == "late_grandchild")
+      start_late_grandchild(number);
+    else if (verb == "streams")
+      describe_streams(action.substr(equals + 1));
     else if (!verb.empty()) {
       write_all(2, "child_double: unknown action " + action + "\n");
       return USAGE_ERROR;

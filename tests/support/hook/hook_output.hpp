@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "support/process/wait_status.hpp"
+
 namespace fixture {
 
 class ExitStatus {
@@ -28,9 +30,10 @@ class ExitStatus {
 };
 
 // "SIGTERM", or "signal 64" for a signal without a name.
-[[nodiscard]] std::string signal_name(int signal);
+using process::signal_name;
 
-// "exit status: 1", or "signal: 9 (SIGKILL)", with " (core dumped)" where so.
+// "exit status: 1", or "signal: 9 (SIGKILL)", with " (core dumped)" where so
+// (process::describe_wait_status).
 [[nodiscard]] std::string debug_form(const ExitStatus& status);
 
 struct HookOutput {

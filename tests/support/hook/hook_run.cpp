@@ -30,12 +30,14 @@ void take_completed(HookRun& run, process::CompletedProcess completed) {
   run.output = HookOutput{ExitStatus(completed.wait_status), std::move(completed.stdout_bytes),
                           std::move(completed.stderr_bytes)};
   run.duration = completed.duration;
+  run.stdout_dropped = completed.stdout_dropped;
+  run.stderr_dropped = completed.stderr_dropped;
 }
 
 }  // namespace
 
 HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json, const EnvPairs& extra_env,
-                 const harness::TestStop& stop) {
+                 const harness::TestStop& stop, std::size_t capture_limit) {
   HookRun run;
   run.binary = locate_yix();
   run.launcher = launcher_from_environment();
@@ -44,16 +46,26 @@ HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
   run.command_line = command_line_of(command);
   run.stdin_bytes = stdin_json;
   run.time_limit = stop.time_limit;
+  run.capture_limit = capture_limit;
 
   try {
-    take_completed(run, process::run_process(command, stdin_json, {stop.deadline, stop.interrupt_fd}));
+    process::RunOptions options;
+    options.input = stdin_json;
+    options.capture_limit = capture_limit;
+    options.stop = {stop.deadline, stop.interrupt_fd};
+    take_completed(run, process::run_process(command, options));
   } catch (const process::RunStopped& stopped) {
     run.stopped = stopped.reason();
     run.started = stopped.partial().has_value();
     if (run.started) take_completed(run, *stopped.partial());
   } catch (const std::system_error& error) {
-    throw HookRunError(HookRunError::Kind::spawn_failed,
-                       fmt::format("yix hook-check subprocess failed to spawn: {}", harness::debug_form(error)));
+    std::string message = fmt::format("yix hook-check subprocess failed to spawn: {}", harness::debug_form(error));
+    // A launcher that cannot be started is the variable's fault, not yix's.
+    if (run.launcher) {
+      message +=
+          fmt::format("; it was started through the launcher set in {} (fix or unset it)", launcher_variable_name());
+    }
+    throw HookRunError(HookRunError::Kind::spawn_failed, message);
   }
   return run;
 }
@@ -66,6 +78,22 @@ std::string stop_message(const HookRun& run, int signal) {
   }
   return run.started ? fmt::format("yix hook-check interrupted by {}; killed its process group", signal_name(signal))
                      : fmt::format("yix hook-check not started: the run was interrupted by {}", signal_name(signal));
+}
+
+std::optional<std::string> cut_message(const HookRun& run) {
+  const bool stdout_cut = run.stdout_dropped > 0;
+  const bool stderr_cut = run.stderr_dropped > 0;
+  if (!stdout_cut && !stderr_cut) return std::nullopt;
+  const char* streams = stdout_cut && stderr_cut ? "stdout and stderr" : stdout_cut ? "stdout" : "stderr";
+  return fmt::format(
+      "yix hook-check wrote more than {} to {}; the rest was drained and dropped, so the verdict cannot rest on it",
+      shown_size(run.capture_limit), streams);
+}
+
+std::string shown_size(std::size_t bytes) {
+  constexpr std::size_t mebibyte = std::size_t{1} << 20;
+  if (bytes != 0 && bytes % mebibyte == 0) return fmt::format("{} MiB", bytes / mebibyte);
+  return fmt::format("{} bytes", bytes);
 }
 
 }  // namespace fixture

@@ -5,6 +5,8 @@
 // failure; unit tests and benchmarks call run_hook() directly.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -37,6 +39,12 @@ struct HookRun {
   std::optional<process::StopReason> stopped;
   // The time limit in force, for messages; none without one.
   std::optional<std::chrono::seconds> time_limit;
+  // The most kept of each output stream, and what each stream wrote past it:
+  // read so that the hook never blocked on a full pipe, then dropped. A
+  // stream with bytes dropped is not whole, so no verdict may rest on it.
+  std::size_t capture_limit = process::CAPTURE_LIMIT_BYTES;
+  std::uint64_t stdout_dropped = 0;
+  std::uint64_t stderr_dropped = 0;
 };
 
 // A hook run that could not be made. what() is the whole failure message.
@@ -58,11 +66,14 @@ class HookRunError : public std::runtime_error {
 // `yix hook-check` (through the launcher when its variable is set) with
 // child_environment(home, extra_env), writes `stdin_json` to it and closes
 // it, and waits for its exit and the end of its output, no longer than
-// `stop` allows (see process/run_process.hpp). A non-zero exit and a stopped
-// run are reported in the result; a binary that cannot be found or started
-// throws HookRunError.
+// `stop` allows (see process/run_process.hpp), keeping at most
+// `capture_limit` bytes of each output stream. A non-zero exit, a stopped run
+// and a cut stream are reported in the result; a binary that cannot be found
+// or started throws HookRunError; output that cannot be kept for want of
+// memory throws std::bad_alloc.
 [[nodiscard]] HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
-                               const EnvPairs& extra_env, const harness::TestStop& stop);
+                               const EnvPairs& extra_env, const harness::TestStop& stop,
+                               std::size_t capture_limit = process::CAPTURE_LIMIT_BYTES);
 
 // The failure message for a stopped run: "yix hook-check timed out after N s;
 // killed its process group", "yix hook-check interrupted by SIGTERM; killed
@@ -70,5 +81,15 @@ class HookRunError : public std::runtime_error {
 // hook-check not started: ...". `signal` is the interrupting signal (0 when
 // unknown).
 [[nodiscard]] std::string stop_message(const HookRun& run, int signal);
+
+// The failure message for a run whose output was cut at the capture bound:
+// "yix hook-check wrote more than 16 MiB to stdout; the rest was drained and
+// dropped, so the verdict cannot rest on it" ("to stdout and stderr" when
+// both were cut); nothing when both streams are whole.
+[[nodiscard]] std::optional<std::string> cut_message(const HookRun& run);
+
+// A size in bytes as a message shows it: "16 MiB" for whole mebibytes,
+// "1000 bytes" otherwise.
+[[nodiscard]] std::string shown_size(std::size_t bytes);
 
 }  // namespace fixture

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "support/hook/launcher.hpp"
-#include "text/utf8.hpp"
+#include "text/terminal_safe.hpp"
 
 namespace fixture {
 
@@ -16,28 +16,6 @@ namespace {
 constexpr std::size_t MAX_CONTINUATION_BYTES = 3;
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// `text` (valid UTF-8) with C0 controls other than line feed and tab, DEL
-// and C1 controls written as escapes.
-std::string escape_controls(std::string_view text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const text::DecodedCharacter character = text::decode_utf8(text, at);
-    const char32_t c = character.code_point;
-    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
-      shown += fmt::format("\\x{:02X}", static_cast<unsigned>(c));
-    } else if (c >= 0x80 && c <= 0x9F) {
-      shown += fmt::format("\\u{{{:02X}}}", static_cast<unsigned>(c));
-    } else {
-      shown.append(text.substr(at, character.length));
-    }
-    at += character.length;
-  }
-  return shown;
-}
-
-std::string visible(std::string_view bytes) { return escape_controls(text::to_text_lossy(bytes)); }
 
 std::string format_duration(std::chrono::nanoseconds duration) {
   const double seconds = std::chrono::duration<double>(duration).count();
@@ -59,9 +37,14 @@ std::string status_line(const HookRun& run) {
   return line;
 }
 
-// "name (N bytes)" and the stream's lines, each behind "| ".
-void append_stream(std::string& transcript, std::string_view name, std::string_view bytes) {
-  transcript += fmt::format("{} ({} bytes){}\n", name, bytes.size(), bytes.empty() ? "" : ":");
+// "name (N bytes)" and the stream's lines, each behind "| ". A stream cut at
+// the capture bound says so, with what was dropped.
+void append_stream(std::string& transcript, std::string_view name, std::string_view bytes, std::uint64_t dropped = 0,
+                   std::size_t bound = 0) {
+  const std::string cut = dropped == 0 ? std::string()
+                                       : fmt::format(", cut at the {} bound: {} more bytes drained and dropped",
+                                                     shown_size(bound), dropped);
+  transcript += fmt::format("{} ({} bytes{}){}\n", name, bytes.size(), cut, bytes.empty() ? "" : ":");
   if (bytes.empty()) return;
   std::string_view excerpt_view;
   const std::string excerpt = visible_excerpt(bytes, TRANSCRIPT_STREAM_BYTES);
@@ -83,7 +66,7 @@ bool is_plain(char c) {
 }  // namespace
 
 std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
-  if (bytes.size() <= max_bytes) return visible(bytes);
+  if (bytes.size() <= max_bytes) return text::terminal_safe(bytes);
   std::size_t head_end = max_bytes / 2;
   for (std::size_t moved = 0; moved < MAX_CONTINUATION_BYTES && head_end > 0 && is_continuation(bytes[head_end]);
        ++moved) {
@@ -94,10 +77,10 @@ std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
        moved < MAX_CONTINUATION_BYTES && tail_start < bytes.size() && is_continuation(bytes[tail_start]); ++moved) {
     ++tail_start;
   }
-  std::string excerpt = visible(bytes.substr(0, head_end));
+  std::string excerpt = text::terminal_safe(bytes.substr(0, head_end));
   if (!excerpt.ends_with('\n')) excerpt += '\n';
   excerpt += fmt::format("[... {} bytes left out ...]\n", tail_start - head_end);
-  excerpt += visible(bytes.substr(tail_start));
+  excerpt += text::terminal_safe(bytes.substr(tail_start));
   return excerpt;
 }
 
@@ -105,7 +88,7 @@ std::string shown_command_line(const std::vector<std::string>& pieces) {
   std::string line;
   for (const std::string& piece : pieces) {
     if (!line.empty()) line += ' ';
-    const std::string shown = escape_controls(text::to_text_lossy(piece));
+    const std::string shown = text::terminal_safe(piece);
     if (!shown.empty() && std::all_of(shown.begin(), shown.end(), is_plain)) {
       line += shown;
       continue;
@@ -129,8 +112,8 @@ std::string format_transcript(const HookRun& run) {
         fmt::format("launcher: {} (from {})\n", shown_command_line({*run.launcher}), launcher_variable_name());
   }
   append_stream(transcript, "stdin", run.stdin_bytes);
-  append_stream(transcript, "stdout", run.output.stdout_bytes);
-  append_stream(transcript, "stderr", run.output.stderr_bytes);
+  append_stream(transcript, "stdout", run.output.stdout_bytes, run.stdout_dropped, run.capture_limit);
+  append_stream(transcript, "stderr", run.output.stderr_bytes, run.stderr_dropped, run.capture_limit);
   return transcript;
 }
 

@@ -3,9 +3,13 @@
 // the tests of primer_first_run: every way the run can go wrong ends the
 // running test, and every run leaves its transcript in the test's output.
 
+#include <cstddef>
 #include <filesystem>
 #include <source_location>
 #include <string_view>
+
+#include "harness/test_stop.hpp"
+#include "support/process/run_process.hpp"
 
 #include "support/hook/child_environment.hpp"
 #include "support/hook/hook_output.hpp"
@@ -18,9 +22,17 @@ namespace fixture {
 //  - ends the test with an error when yix cannot be found or started:
 //    "`QOR_BIN_EXE_yix` is unset" (two lines), "yix binary must be built:
 //    ..." or "yix hook-check subprocess failed to spawn: ...";
+//  - ends the test with an error when the hook's output cannot be kept for
+//    want of memory ("yix hook-check output could not be kept: out of
+//    memory (std::bad_alloc)"), never judging an empty capture instead;
 //  - fails the test when the run was stopped: "yix hook-check timed out
 //    after N s; killed its process group", or "yix hook-check interrupted by
-//    SIGTERM; killed its process group";
+//    SIGTERM; killed its process group" ("yix hook-check not started: ..."
+//    when it was stopped before the start);
+//  - fails the test when an output stream went past its bound of
+//    process::CAPTURE_LIMIT_BYTES: "yix hook-check wrote more than 16 MiB to
+//    stdout; the rest was drained and dropped, so the verdict cannot rest on
+//    it";
 //  - returns the hook output otherwise, a non-zero exit included.
 // A failure names `where`, the call in the test, as its place.
 //
@@ -31,5 +43,19 @@ namespace fixture {
 [[nodiscard]] HookOutput run_hook_check(const std::filesystem::path& home, std::string_view stdin_json,
                                         const EnvPairs& extra_env = {},
                                         std::source_location where = std::source_location::current());
+
+// What run_hook_check() takes from the running test, given instead, for the
+// fixture's own tests.
+struct HookCheckConditions {
+  harness::TestStop stop;
+  // Asked for the interrupting signal once a run was interrupted.
+  int (*interrupting_signal)() noexcept = harness::interrupting_signal;
+  std::size_t capture_limit = process::CAPTURE_LIMIT_BYTES;
+};
+
+// run_hook_check() under `conditions`.
+[[nodiscard]] HookOutput run_hook_check_under(const HookCheckConditions& conditions, const std::filesystem::path& home,
+                                              std::string_view stdin_json, const EnvPairs& extra_env = {},
+                                              std::source_location where = std::source_location::current());
 
 }  // namespace fixture

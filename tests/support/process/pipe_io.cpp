@@ -1,13 +1,13 @@
 #include "support/process/pipe_io.hpp"
 
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <ctime>
-#include <new>
+#include <string>
 
 #include "posix/system_call.hpp"
 
@@ -44,71 +44,34 @@ class [[nodiscard]] SigpipeBlock final {
   sigset_t previous_{};
 };
 
-enum class Readiness { ready, cancelled, failed };
-
-// Waits, without a time limit of its own, until `fd` is ready for `events`
-// or `cancel_fd` is readable; the owner bounds the wait by signalling
-// `cancel_fd`.
-Readiness wait_ready(int fd, short events, int cancel_fd) noexcept {
-  pollfd fds[] = {{fd, events, 0}, {cancel_fd, POLLIN, 0}};
-  if (posix::retry_on_eintr([&] { return ::poll(fds, 2, -1); }) < 0) return Readiness::failed;
-  if ((fds[1].revents & POLLIN) != 0) return Readiness::cancelled;
-  return Readiness::ready;
-}
-
-// Appends to `bytes` what `fd` holds now, up to `limit` bytes in all.
-// Returns false when a read fails.
-bool drain_waiting(int fd, std::string& bytes, std::size_t limit) {
-  std::size_t taken = 0;
-  char chunk[CHUNK_BYTES];
-  while (taken < limit) {
-    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk, sizeof chunk); });
-    if (got == 0 || (got < 0 && errno == EAGAIN)) return true;
-    if (got < 0) return false;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    taken += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 }  // namespace
 
-void write_all_then_close(posix::UniqueFd fd, std::string_view bytes, int cancel_fd) noexcept {
+Transfer feed_some(int fd, std::string_view& bytes) noexcept {
   SigpipeBlock block;
   while (!bytes.empty()) {
-    const ssize_t written = posix::retry_on_eintr([&] { return ::write(fd.get(), bytes.data(), bytes.size()); });
+    const ssize_t written = posix::retry_on_eintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (written >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
     }
+    if (errno == EAGAIN) return Transfer::more;
     if (errno == EPIPE) block.consume_pending();
-    if (errno != EAGAIN || wait_ready(fd.get(), POLLOUT, cancel_fd) != Readiness::ready) break;
+    return Transfer::finished;
   }
-  fd.reset();
+  return Transfer::finished;
 }
 
-std::string read_to_end(posix::UniqueFd fd, int cancel_fd) noexcept {
-  try {
-    std::string bytes;
-    for (;;) {
-      const std::size_t used = bytes.size();
-      bytes.resize(used + CHUNK_BYTES);
-      const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd.get(), bytes.data() + used, CHUNK_BYTES); });
-      bytes.resize(used + static_cast<std::size_t>(got > 0 ? got : 0));
-      if (got == 0) return bytes;
-      if (got > 0) continue;
-      if (errno != EAGAIN) return {};
-      switch (wait_ready(fd.get(), POLLIN, cancel_fd)) {
-        case Readiness::ready: break;
-        case Readiness::failed: return {};
-        case Readiness::cancelled:
-          if (!drain_waiting(fd.get(), bytes, FINAL_DRAIN_BYTES)) return {};
-          return bytes;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return {};
+Transfer drain_some(int fd, BoundedCapture& capture, std::size_t max_bytes, const char* stream) {
+  std::array<char, CHUNK_BYTES> chunk;
+  for (std::size_t taken = 0; taken < max_bytes;) {
+    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    if (got == 0) return Transfer::finished;
+    if (got < 0 && errno == EAGAIN) return Transfer::more;
+    if (got < 0) throw posix::os_error(errno, std::string("read ") + stream);
+    capture.add(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    taken += static_cast<std::size_t>(got);
   }
+  return Transfer::more;
 }
 
 }  // namespace fixture::process

@@ -10,7 +10,7 @@ namespace fixture::process {
 namespace {
 
 // poll()'s timeout for the time left until `deadline`: -1 without one.
-int timeout_ms(Deadline deadline) {
+int timeout_ms(std::optional<posix::Deadline> deadline) {
   if (!deadline) return -1;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) return 0;
@@ -19,7 +19,7 @@ int timeout_ms(Deadline deadline) {
 
 }  // namespace
 
-int poll_until(std::span<pollfd> fds, Deadline deadline) {
+int poll_until(std::span<pollfd> fds, std::optional<posix::Deadline> deadline) {
   for (;;) {
     const int timeout = timeout_ms(deadline);
     const int ready = ::poll(fds.data(), fds.size(), timeout);

@@ -8,15 +8,15 @@
 #include <optional>
 #include <span>
 
-namespace fixture::process {
+#include "posix/timed_io.hpp"
 
-using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+namespace fixture::process {
 
 // Waits until one of `fds` is ready or `deadline` has passed (without a
 // deadline: until one is ready). Returns the number of ready descriptors, 0
 // once the deadline has passed. The deadline is never cut short: the time
 // left is rounded up to whole milliseconds. Throws std::system_error naming
 // poll when poll() fails.
-[[nodiscard]] int poll_until(std::span<pollfd> fds, Deadline deadline);
+[[nodiscard]] int poll_until(std::span<pollfd> fds, std::optional<posix::Deadline> deadline);
 
 }  // namespace fixture::process

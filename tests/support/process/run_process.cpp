@@ -3,11 +3,11 @@
 #include <poll.h>
 
 #include <array>
-#include <thread>
 
-#include "support/process/event_fd.hpp"
+#include "support/process/bounded_capture.hpp"
 #include "support/process/pipe.hpp"
 #include "support/process/pipe_io.hpp"
+#include "support/process/poll_until.hpp"
 #include "support/process/spawned_child.hpp"
 
 namespace fixture::process {
@@ -16,7 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t READER_COUNT = 2;
+// How much one round of the loop takes from one output, so that a stream
+// that never pauses cannot keep the loop from the other stream, the input,
+// the child's exit or the deadline.
+constexpr std::size_t ROUND_BYTES = std::size_t{256} * 1024;
 
 std::string stop_description(StopReason reason, bool started) {
   std::string text = reason == StopReason::deadline ? "run reached its deadline" : "run was interrupted";
@@ -24,80 +27,97 @@ std::string stop_description(StopReason reason, bool started) {
   return text;
 }
 
-// The writer and the two readers. Their owner signals `cancel` and joins
-// them when it goes, whatever the path.
-class [[nodiscard]] Helpers final {
- public:
-  Helpers() = default;
-  ~Helpers() { finish(); }
-  Helpers(const Helpers&) = delete;
-  Helpers& operator=(const Helpers&) = delete;
-
-  void start(posix::UniqueFd input, std::string_view bytes, posix::UniqueFd output, posix::UniqueFd error) {
-    writer_ = std::jthread(
-        [this, fd = std::move(input), bytes]() mutable { write_all_then_close(std::move(fd), bytes, cancel_.fd()); });
-    stdout_reader_ = std::jthread([this, fd = std::move(output)]() mutable {
-      stdout_bytes_ = read_to_end(std::move(fd), cancel_.fd());
-      readers_done_.signal();
-    });
-    stderr_reader_ = std::jthread([this, fd = std::move(error)]() mutable {
-      stderr_bytes_ = read_to_end(std::move(fd), cancel_.fd());
-      readers_done_.signal();
-    });
-  }
-
-  // Ends the helpers (readers take what their pipe still holds) and joins
-  // them. Call once the child is gone, so that nothing more can come.
-  void finish() noexcept {
-    cancel_.signal();
-    for (std::jthread* thread : {&writer_, &stdout_reader_, &stderr_reader_}) {
-      if (thread->joinable()) thread->join();
-    }
-  }
-
-  [[nodiscard]] int readers_done_fd() const noexcept { return readers_done_.fd(); }
-  [[nodiscard]] std::uint64_t take_readers_done() noexcept { return readers_done_.take(); }
-  // What the readers collected; after finish() only.
-  [[nodiscard]] std::string take_stdout() noexcept { return std::move(stdout_bytes_); }
-  [[nodiscard]] std::string take_stderr() noexcept { return std::move(stderr_bytes_); }
-
- private:
-  std::string stdout_bytes_;
-  std::string stderr_bytes_;
-  EventFd cancel_;
-  EventFd readers_done_;
-  std::jthread writer_;
-  std::jthread stdout_reader_;
-  std::jthread stderr_reader_;
-};
-
 bool is_readable(int fd) {
   if (fd < 0) return false;
   pollfd entry{fd, POLLIN, 0};
   return ::poll(&entry, 1, 0) > 0;
 }
 
-// Waits until the child has exited and both readers are done, or until
-// `stop` ends the wait.
-std::optional<StopReason> wait_for_end(const SpawnedChild& child, Helpers& helpers, const StopConditions& stop) {
-  enum { child_exit, readers, interrupt };
-  std::array<pollfd, 3> fds{
-      {{child.exit_fd(), POLLIN, 0}, {helpers.readers_done_fd(), POLLIN, 0}, {stop.interrupt_fd, POLLIN, 0}}};
-  std::uint64_t readers_done = 0;
-  while (fds[child_exit].fd >= 0 || fds[readers].fd >= 0) {
-    if (poll_until(fds, stop.deadline) == 0) return StopReason::deadline;
-    // A poll entry with a negative descriptor is skipped; that is how each
-    // finished wait leaves the set.
-    if (fds[child_exit].revents != 0) fds[child_exit].fd = -1;
-    if (fds[readers].revents != 0) {
-      readers_done += helpers.take_readers_done();
-      if (readers_done >= READER_COUNT) fds[readers].fd = -1;
-    }
-    if (fds[interrupt].revents != 0 && (fds[child_exit].fd >= 0 || fds[readers].fd >= 0)) {
-      return StopReason::interrupted;
-    }
+// The parent's side of one stream chosen as a pipe.
+struct PipedStream {
+  Pipe pipe;
+  bool used = false;
+};
+
+// Makes the pipe of a stream chosen as one, and says what the child gets.
+// `child_reads` tells which end is the child's.
+StreamChoice prepare(StreamChoice choice, PipedStream& piped, bool child_reads) {
+  if (choice.kind() != StreamChoice::Kind::pipe) return choice;
+  piped.pipe = make_pipe();
+  piped.used = true;
+  // The parent's end only; the child's stays blocking, as programs expect of
+  // their standard streams.
+  set_non_blocking(child_reads ? piped.pipe.write_end : piped.pipe.read_end);
+  return StreamChoice::descriptor(child_reads ? piped.pipe.read_end.get() : piped.pipe.write_end.get());
+}
+
+// One captured output on the parent's side: its read end until its end of
+// input, and what came of it.
+class Output {
+ public:
+  Output(posix::UniqueFd fd, std::size_t limit, const char* name) noexcept
+      : fd_(std::move(fd)), capture_(limit), name_(name) {}
+
+  [[nodiscard]] int fd() const noexcept { return fd_.get(); }
+  [[nodiscard]] bool open() const noexcept { return fd_.valid(); }
+
+  void take(std::size_t max_bytes) {
+    if (open() && drain_some(fd_.get(), capture_, max_bytes, name_) == Transfer::finished) fd_.reset();
   }
-  return std::nullopt;
+
+  BoundedCapture& capture() noexcept { return capture_; }
+
+ private:
+  posix::UniqueFd fd_;
+  BoundedCapture capture_;
+  const char* name_;
+};
+
+// The parent's side of a piped input: its write end until all is written or
+// the child stops reading.
+class Input {
+ public:
+  Input(posix::UniqueFd fd, std::string_view bytes) noexcept : fd_(std::move(fd)), unwritten_(bytes) {
+    if (unwritten_.empty()) fd_.reset();
+  }
+
+  [[nodiscard]] int fd() const noexcept { return fd_.get(); }
+
+  void feed() noexcept {
+    if (fd_.valid() && feed_some(fd_.get(), unwritten_) == Transfer::finished) fd_.reset();
+  }
+
+ private:
+  posix::UniqueFd fd_;
+  std::string_view unwritten_;
+};
+
+// The loop: until the child has exited and every captured output has ended,
+// or `stop` ends the run.
+std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& output, Output& error,
+                               const StopConditions& stop) {
+  enum { child_exit, input_ready, output_ready, error_ready, interrupt };
+  bool exited = false;
+  for (;;) {
+    if (exited && !output.open() && !error.open()) return std::nullopt;
+    // Checked on every round: with output always ready, poll() alone would
+    // never report the deadline.
+    if (stop.deadline && Clock::now() >= *stop.deadline) return StopReason::deadline;
+    // A negative descriptor is skipped by poll(); that is how each finished
+    // part leaves the set.
+    std::array<pollfd, 5> fds{{{exited ? -1 : child.exit_fd(), POLLIN, 0},
+                               {input.fd(), POLLOUT, 0},
+                               {output.fd(), POLLIN, 0},
+                               {error.fd(), POLLIN, 0},
+                               {stop.interrupt_fd, POLLIN, 0}}};
+    if (poll_until(fds, stop.deadline) == 0) return StopReason::deadline;
+    // Stopping comes first: what the outputs hold is taken after the kill.
+    if (fds[interrupt].revents != 0) return StopReason::interrupted;
+    if (fds[child_exit].revents != 0) exited = true;
+    if (fds[input_ready].revents != 0) input.feed();
+    if (fds[output_ready].revents != 0) output.take(ROUND_BYTES);
+    if (fds[error_ready].revents != 0) error.take(ROUND_BYTES);
+  }
 }
 
 }  // namespace
@@ -107,41 +127,53 @@ RunStopped::RunStopped(StopReason reason, std::optional<CompletedProcess> partia
       reason_(reason),
       partial_(std::move(partial)) {}
 
-CompletedProcess run_process(const Command& command, std::string_view input, const StopConditions& stop) {
+CompletedProcess run_process(const Command& command, const RunOptions& options) {
+  const StopConditions& stop = options.stop;
+  if (!options.input.empty() && options.standard_input.kind() != StreamChoice::Kind::pipe) {
+    throw std::invalid_argument("run_process " + command.program +
+                                ": input given for a standard input that is not a pipe");
+  }
   if (is_readable(stop.interrupt_fd)) throw RunStopped(StopReason::interrupted, std::nullopt);
   if (stop.deadline && Clock::now() >= *stop.deadline) throw RunStopped(StopReason::deadline, std::nullopt);
 
-  Pipe input_pipe = make_pipe();
-  Pipe output_pipe = make_pipe();
-  Pipe error_pipe = make_pipe();
-  // The parent's ends only; the helpers wait in poll(), never in a transfer.
-  set_non_blocking(input_pipe.write_end);
-  set_non_blocking(output_pipe.read_end);
-  set_non_blocking(error_pipe.read_end);
+  PipedStream piped_input;
+  PipedStream piped_output;
+  PipedStream piped_error;
+  const StandardStreams streams{prepare(options.standard_input, piped_input, true),
+                                prepare(options.standard_output, piped_output, false),
+                                prepare(options.standard_error, piped_error, false)};
 
-  // Declared before the child so that, should anything throw, the child's
-  // group is killed and the child reaped before the helpers are joined.
-  Helpers helpers;
   const Clock::time_point started = Clock::now();
-  SpawnedChild child =
-      spawn(command, {input_pipe.read_end.get(), output_pipe.write_end.get(), error_pipe.write_end.get()});
-  // The child has its own copies now. Ours must go at once: a reader sees end
-  // of input only when no write end is left open anywhere.
-  input_pipe.read_end.reset();
-  output_pipe.write_end.reset();
-  error_pipe.write_end.reset();
-  helpers.start(std::move(input_pipe.write_end), input, std::move(output_pipe.read_end),
-                std::move(error_pipe.read_end));
+  // Should anything below throw, its owner kills the child's group and reaps
+  // the child on the way out.
+  SpawnedChild child = spawn(command, streams);
+  // The child has its own copies now. Ours must go at once: an output ends
+  // only when no write end is left open anywhere.
+  piped_input.pipe.read_end.reset();
+  piped_output.pipe.write_end.reset();
+  piped_error.pipe.write_end.reset();
 
-  const std::optional<StopReason> stopped = wait_for_end(child, helpers, stop);
+  Input input(std::move(piped_input.pipe.write_end), options.input);
+  Output output(std::move(piped_output.pipe.read_end), options.capture_limit, "standard output");
+  Output error(std::move(piped_error.pipe.read_end), options.capture_limit, "standard error");
+
+  const std::optional<StopReason> stopped = pump(child, input, output, error, stop);
   // Whether the run ended or was stopped, nothing of it may stay behind. The
   // child is not reaped yet, so its group's id cannot have been reused.
   child.kill_group();
   const int wait_status = child.wait();
   const auto duration = Clock::now() - started;
-  helpers.finish();
+  if (stopped) {
+    // The group is dead: what the pipes hold now is all it wrote.
+    output.take(FINAL_DRAIN_BYTES);
+    error.take(FINAL_DRAIN_BYTES);
+  }
 
-  CompletedProcess completed{wait_status, helpers.take_stdout(), helpers.take_stderr(),
+  CompletedProcess completed{wait_status,
+                             output.capture().take_bytes(),
+                             error.capture().take_bytes(),
+                             output.capture().dropped(),
+                             error.capture().dropped(),
                              std::chrono::duration_cast<std::chrono::nanoseconds>(duration)};
   if (stopped) throw RunStopped(*stopped, std::move(completed));
   return completed;

@@ -1,64 +1,89 @@
 #pragma once
-// Runs a child process to completion: gives it a standard input, collects its
-// standard output and standard error, and waits for its exit, within the
-// bounds the caller sets.
+// Runs a child process to completion: connects each of its standard streams
+// as the caller chooses (a pipe fed from a string or captured, a descriptor
+// of the caller's, /dev/null, or closed), feeds and drains the pipes, and
+// waits for its exit, within the bounds the caller sets.
 //
-// Three pipes connect the child, each created close-on-exec; the child gets
-// its ends as descriptors 0, 1 and 2 and nothing else, and leads a process
-// group of its own. Three helper threads move the bytes: a writer feeds the
-// input and then closes it, two readers drain the outputs. The calling
-// thread waits in one poll() for three things: the child's exit (a pidfd),
-// both readers having reached end of input (an eventfd they signal), and the
-// caller's interrupt descriptor, until the caller's deadline.
+// The child gets its streams as descriptors 0, 1 and 2 and nothing else, and
+// leads a process group of its own. The runner's pipes are created
+// close-on-exec and the parent's ends made non-blocking. Everything happens
+// on the calling thread, in one poll() loop over: the child's exit (a
+// pidfd), the input pipe (writable), the output pipes (readable or ended) and
+// the caller's interrupt descriptor, until the caller's deadline. No helper
+// thread, no second wait.
 //
 // Why it cannot deadlock:
-//  - The outputs are drained while the input is still being written, so a
-//    child that writes any amount before reading never blocks for good, and
-//    the writer never waits on a child that waits on us.
-//  - A reader ends when every write end of its pipe is closed. The parent's
+//  - Input is written only as far as the pipe takes it without blocking,
+//    and in the same loop the outputs are drained as they fill, so a child
+//    that writes any amount before reading never blocks for good, and the
+//    runner never waits on a child that waits on it.
+//  - A captured output is read to its end even past its bound (the rest is
+//    counted and dropped), so a child that writes without end never blocks on
+//    a full pipe either; it costs the runner a fixed amount of memory.
+//  - An output ends when every write end of its pipe is closed. The parent's
 //    copies of the child's ends are closed right after the spawn, and the
 //    pipes are close-on-exec so that a child started meanwhile by another
 //    thread holds none of them; what is left are the child's own copies and
-//    those of whatever it started.
+//    those of whatever it started, which the loop goes on waiting for: a
+//    grandchild that still writes after the child has exited is heard out.
 //  - A child that exits without reading its input makes the write fail with
-//    EPIPE; the writer stops quietly, and SIGPIPE is blocked on its thread.
-//  - The helpers wait only in poll() on their pipe and on a cancel eventfd,
-//    and every way out of run_process() (return, stop, exception) kills the
-//    child's group, reaps the child, signals the cancel eventfd and only
-//    then joins them, so no join waits on anyone outside this process.
+//    EPIPE; the input is closed quietly and SIGPIPE, blocked for the write,
+//    is consumed, whatever the process's disposition.
 //
-// Waits and their bounds:
-//  - The wait for the child's exit and for the end of its output: bounded by
-//    `stop.deadline` and `stop.interrupt_fd` when the caller gives them. At
-//    the deadline or on the interrupt the child's whole process group is
-//    killed (SIGKILL), the child reaped, what the pipes still held taken and
-//    RunStopped thrown. Without either, the wait has no bound: a child that
-//    neither exits nor closes its output, or one that hands its output to a
-//    process that outlives it (a daemon that keeps standard output open),
-//    holds the call up for as long as that goes on.
-//  - Reaping: immediate, since it follows the child's exit or the kill.
-//  - Joining the helpers: immediate once the cancel eventfd is signalled.
-// When the call returns, the child's process group is gone too: what the
-// child left running in it is killed. A process that left the group
-// (setsid) is out of reach; if it keeps an output open, the bounded wait
-// above ends at the deadline all the same.
+// The one wait, and its bound: poll() in the loop, for the child's exit and
+// the end of every captured output, bounded by `stop.deadline` and
+// `stop.interrupt_fd` when the caller gives them; the deadline is checked on
+// every round, so a flood of output cannot hold it off. At the deadline or on
+// the interrupt the child's whole process group is killed (SIGKILL), the
+// child reaped, what the pipes still hold taken (up to FINAL_DRAIN_BYTES) and
+// RunStopped thrown. Without either, the wait has no bound: a child that
+// neither exits nor closes its output, or one that hands its output to a
+// process that outlives it (a daemon that keeps standard output open), holds
+// the call up for as long as that goes on.
+// Reaping is immediate, since it follows the child's exit or the kill.
+//
+// Cleanup: every way out of run_process() (return, stop, exception, a
+// failed allocation included) kills the child's process group and reaps the
+// child before the pipes close; the pipes are closed by their owners. When
+// the call returns, what the child left running in its group is gone too. A
+// process that left the group (setsid) is out of reach; if it keeps an
+// output open, the bounded wait above ends at the deadline all the same.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "posix/timed_io.hpp"
 #include "support/process/command.hpp"
-#include "support/process/poll_until.hpp"
+#include "support/process/stream_choice.hpp"
 
 namespace fixture::process {
+
+// How much of each captured stream a run keeps unless told otherwise: far
+// more than any well-behaved child writes, small enough that a child writing
+// without end leaves the test process its memory.
+inline constexpr std::size_t CAPTURE_LIMIT_BYTES = std::size_t{16} << 20;
+
+// The most a stopped run still takes from each output pipe after the kill:
+// what the child left in the pipe is kept, a process outside the group that
+// keeps on writing is not followed.
+inline constexpr std::size_t FINAL_DRAIN_BYTES = std::size_t{1} << 20;
 
 struct CompletedProcess {
   // As waitpid() reports it.
   int wait_status = 0;
+  // What was captured of each output chosen as a pipe (empty otherwise), up
+  // to the capture limit.
   std::string stdout_bytes;
   std::string stderr_bytes;
+  // The bytes of each stream read past the limit and dropped: 0 for a stream
+  // kept whole, the amount cut off otherwise.
+  std::uint64_t stdout_dropped = 0;
+  std::uint64_t stderr_dropped = 0;
   // From just before the start to the reaping.
   std::chrono::nanoseconds duration{};
 };
@@ -67,10 +92,22 @@ struct CompletedProcess {
 // the child goes on.
 struct StopConditions {
   // When the run must have ended.
-  Deadline deadline;
+  std::optional<posix::Deadline> deadline;
   // Polled, never read or closed: once readable, the run ends at once. -1 for
   // none.
   int interrupt_fd = -1;
+};
+
+struct RunOptions {
+  // Written to a standard input chosen as a pipe, which is closed after it.
+  // Must be empty for any other choice.
+  std::string_view input;
+  StreamChoice standard_input = StreamChoice::pipe();
+  StreamChoice standard_output = StreamChoice::pipe();
+  StreamChoice standard_error = StreamChoice::pipe();
+  // The most kept of each captured stream.
+  std::size_t capture_limit = CAPTURE_LIMIT_BYTES;
+  StopConditions stop;
 };
 
 enum class StopReason { deadline, interrupted };
@@ -91,15 +128,25 @@ class RunStopped : public std::runtime_error {
   std::optional<CompletedProcess> partial_;
 };
 
-// Starts `command`, writes `input` to its standard input and closes it,
-// collects both output streams and returns once the child has exited and
-// both streams have ended. A stream whose reading failed comes back empty; a
-// failed write of the input is ignored. Throws RunStopped when `stop` ends
-// the run (also before the start, when the deadline has passed or the
-// interrupt descriptor is readable already), and std::system_error when the
-// child cannot be started or waited for, or a helper thread cannot be
-// started.
-[[nodiscard]] CompletedProcess run_process(const Command& command, std::string_view input,
-                                           const StopConditions& stop = {});
+// Starts `command` with its streams as `options` chooses, feeds a piped
+// input and closes it, captures the piped outputs, and returns once the
+// child has exited and every captured output has ended. A failed write of the
+// input ends the input and nothing else. Throws RunStopped when
+// `options.stop` ends the run (also before the start, when the deadline has
+// passed or the interrupt descriptor is readable already);
+// std::invalid_argument for input given to a stream that is not a pipe;
+// std::system_error when the child cannot be started or waited for, or an
+// output cannot be read; std::bad_alloc when a capture cannot grow, never an
+// empty or shortened capture in its place.
+[[nodiscard]] CompletedProcess run_process(const Command& command, const RunOptions& options);
+
+// The common case: every stream a pipe, `input` fed, the default limit.
+[[nodiscard]] inline CompletedProcess run_process(const Command& command, std::string_view input,
+                                                  const StopConditions& stop = {}) {
+  RunOptions options;
+  options.input = input;
+  options.stop = stop;
+  return run_process(command, options);
+}
 
 }  // namespace fixture::process

@@ -1,11 +1,13 @@
 #include "support/process/spawned_child.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,15 +57,40 @@ std::vector<char*> null_terminated(const std::vector<std::string>& strings, cons
   return pointers;
 }
 
-void connect_standard_streams(FileActions& actions, StandardStreams streams) {
-  // dup2() clears close-on-exec on the copy, so these three reach the child;
-  // the pipe ends themselves are close-on-exec and numbered above 2.
-  posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.input, 0),
-                            "posix_spawn_file_actions_adddup2");
-  posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.output, 1),
-                            "posix_spawn_file_actions_adddup2");
-  posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), streams.error, 2),
-                            "posix_spawn_file_actions_adddup2");
+// The caller's descriptors numbered 0 to 2 are copied above 2 first, so that
+// connecting one stream never overwrites the source of another; the copies
+// live in `holders` until the spawn.
+void connect_standard_streams(FileActions& actions, StandardStreams streams, std::vector<posix::UniqueFd>& holders) {
+  const StreamChoice choices[] = {streams.input, streams.output, streams.error};
+  for (int target = 0; target < 3; ++target) {
+    const StreamChoice& choice = choices[target];
+    switch (choice.kind()) {
+      case StreamChoice::Kind::pipe:
+        throw std::invalid_argument("spawn: a pipe must be given as the descriptor of its child's end");
+      case StreamChoice::Kind::descriptor: {
+        int source = choice.fd();
+        if (source >= 0 && source <= 2) {
+          holders.emplace_back(::fcntl(source, F_DUPFD_CLOEXEC, 3));
+          posix::check_errno(holders.back().get(), "fcntl F_DUPFD_CLOEXEC " + std::to_string(source));
+          source = holders.back().get();
+        }
+        // dup2() clears close-on-exec on the copy, so it reaches the child;
+        // the source itself, if close-on-exec, does not.
+        posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), source, target),
+                                  "posix_spawn_file_actions_adddup2");
+        break;
+      }
+      case StreamChoice::Kind::null_device:
+        posix::check_error_number(::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null",
+                                                                     target == 0 ? O_RDONLY : O_WRONLY, 0),
+                                  "posix_spawn_file_actions_addopen /dev/null");
+        break;
+      case StreamChoice::Kind::closed:
+        posix::check_error_number(::posix_spawn_file_actions_addclose(actions.get(), target),
+                                  "posix_spawn_file_actions_addclose");
+        break;
+    }
+  }
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // Close-on-exec covers our own pipes; this also keeps out descriptors that
   // other code in the test process opened without it.
@@ -123,7 +150,8 @@ int SpawnedChild::wait() {
 
 SpawnedChild spawn(const Command& command, StandardStreams streams) {
   FileActions actions;
-  connect_standard_streams(actions, streams);
+  std::vector<posix::UniqueFd> holders;
+  connect_standard_streams(actions, streams, holders);
   SpawnAttributes attributes;
   set_attributes(attributes);
 

@@ -6,14 +6,23 @@
 
 #include "posix/unique_fd.hpp"
 #include "support/process/command.hpp"
+#include "support/process/stream_choice.hpp"
 
 namespace fixture::process {
 
-// The descriptors that become the child's standard input, output and error.
+// What becomes the child's standard input, output and error. A pipe is given
+// here as the descriptor of its child's end.
 struct StandardStreams {
-  int input;
-  int output;
-  int error;
+  StandardStreams(StreamChoice input_choice, StreamChoice output_choice, StreamChoice error_choice) noexcept
+      : input(input_choice), output(output_choice), error(error_choice) {}
+  // Three descriptors of the caller's.
+  StandardStreams(int input_fd, int output_fd, int error_fd) noexcept
+      : StandardStreams(StreamChoice::descriptor(input_fd), StreamChoice::descriptor(output_fd),
+                        StreamChoice::descriptor(error_fd)) {}
+
+  StreamChoice input;
+  StreamChoice output;
+  StreamChoice error;
 };
 
 // A started child that has not been reaped yet. It leads a process group of
@@ -24,7 +33,7 @@ class [[nodiscard]] SpawnedChild final {
   SpawnedChild(pid_t pid, posix::UniqueFd pidfd) noexcept : pid_(pid), pidfd_(std::move(pidfd)) {}
   // A child not reaped when its owner goes (an exception left the caller) is
   // killed with its whole group and reaped, so it neither lingers as a zombie
-  // nor keeps pipes open that other threads are waiting on.
+  // nor keeps open pipes that someone may still be waiting on.
   ~SpawnedChild();
   SpawnedChild(SpawnedChild&& other) noexcept;
   SpawnedChild& operator=(SpawnedChild&&) = delete;
@@ -53,12 +62,13 @@ class [[nodiscard]] SpawnedChild final {
   posix::UniqueFd pidfd_;
 };
 
-// Starts `command` with `streams` as its descriptors 0, 1 and 2 and no other
-// descriptor open, with default dispositions for every signal and an empty
+// Starts `command` with `streams` as its descriptors 0, 1 and 2 (a closed
+// one left closed) and no other descriptor open, with default dispositions for every signal and an empty
 // signal mask, as the leader of a new process group, in the caller's working
 // directory. Throws std::system_error naming posix_spawn (or posix_spawnp)
 // and the program when the child cannot be started, a missing program or a
-// lack of execute permission included.
+// lack of execute permission included, and std::invalid_argument for a
+// StreamChoice::pipe(), which only the runner can resolve.
 [[nodiscard]] SpawnedChild spawn(const Command& command, StandardStreams streams);
 
 }  // namespace fixture::process

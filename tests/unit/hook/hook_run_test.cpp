@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <map>
@@ -15,9 +16,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "harness/assertions.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
+#include "support/hook/run_hook_check.hpp"
+#include "support/process/event_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/scoped_env.hpp"
 
@@ -101,9 +105,10 @@ class RunHookCheckTest : public ::testing::Test {
   }
 
   HookRun run_hook(const std::string& actions, std::string_view input = "", const EnvPairs& extra_env = {},
-                   const harness::TestStop& stop = {}) {
+                   const harness::TestStop& stop = {},
+                   std::size_t capture_limit = fixture::process::CAPTURE_LIMIT_BYTES) {
     const ScopedEnv scoped = child_actions(actions);
-    return fixture::run_hook(home_.path(), input, extra_env, stop);
+    return fixture::run_hook(home_.path(), input, extra_env, stop, capture_limit);
   }
 
   Environment child_environment(const EnvPairs& extra_env = {}) {
@@ -285,7 +290,12 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
            ": Permission denied (os error 13)"},
       {CHILD_DOUBLE_PATH, "no-such-launcher-for-yix --flag", HookRunError::Kind::spawn_failed,
        "yix hook-check subprocess failed to spawn: posix_spawnp no-such-launcher-for-yix: No such file or directory "
-       "(os error 2)"},
+       "(os error 2); it was started through the launcher set in " +
+           fixture::launcher_variable_name() + " (fix or unset it)"},
+      {CHILD_DOUBLE_PATH, "/nonexistent", HookRunError::Kind::spawn_failed,
+       "yix hook-check subprocess failed to spawn: posix_spawnp /nonexistent: No such file or directory "
+       "(os error 2); it was started through the launcher set in " +
+           fixture::launcher_variable_name() + " (fix or unset it)"},
   };
   for (const FailureCase& c : cases) {
     const ScopedEnv binary("QOR_BIN_EXE_yix", c.binary);
@@ -320,6 +330,132 @@ TEST_F(RunHookCheckTest, TranscriptOfARealRunNamesWhatWasStartedAndWhatCameBack)
                                                "stdout (27 bytes):\n| {\"session_id\":\"sess-twice\"}\n"
                                                "stderr (0 bytes)\n"));
   EXPECT_THAT(transcript, ::testing::Not(::testing::HasSubstr("launcher:")));
+}
+
+// run_hook_check, the asserting form, under given stop conditions and
+// capture bound: what ends the test, and with which message.
+class RunHookCheckUnderTest : public RunHookCheckTest {
+ protected:
+  // The failure message run_hook_check ended the test with; nothing when it
+  // returned.
+  std::optional<std::string> failure_of(const std::string& actions, const fixture::HookCheckConditions& conditions) {
+    const ScopedEnv scoped = child_actions(actions);
+    try {
+      (void)fixture::run_hook_check_under(conditions, home_.path(), R"({"session_id":"s"})");
+    } catch (const harness::AssertionFailure& failure) {
+      return failure.message();
+    }
+    return std::nullopt;
+  }
+};
+
+int sigterm_was_received() noexcept { return SIGTERM; }
+
+// Stopped before the child was started: nothing ran, so nothing is judged;
+// the message says why. The child would exit 0 had it run, so a run that
+// went ahead anyway returns instead of failing.
+TEST_F(RunHookCheckUnderTest, RunStoppedBeforeTheStartFailsAsNotStarted) {
+  fixture::process::EventFd interrupt;
+  interrupt.signal();
+  fixture::HookCheckConditions past_deadline;
+  past_deadline.stop = {.deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1),
+                        .time_limit = std::chrono::seconds(1)};
+  fixture::HookCheckConditions interrupted;
+  interrupted.stop.interrupt_fd = interrupt.fd();
+  interrupted.interrupting_signal = sigterm_was_received;
+
+  EXPECT_EQ(failure_of("exit=0", past_deadline),
+            "yix hook-check not started: the test's time limit of 1 s had run out");
+  EXPECT_EQ(failure_of("exit=0", interrupted), "yix hook-check not started: the run was interrupted by SIGTERM");
+}
+
+// A stream cut at the bound fails the run, whatever the hook's exit status
+// and whatever was kept: the verdict cannot rest on part of the output.
+TEST_F(RunHookCheckUnderTest, OutputPastTheBoundFailsTheRunNamingStreamAndBound) {
+  fixture::HookCheckConditions small_bound;
+  small_bound.capture_limit = 1000;
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"bytes=1000", std::nullopt},
+      {"bytes=1001",
+       "yix hook-check wrote more than 1000 bytes to stdout; the rest was drained and dropped, so the verdict cannot "
+       "rest on it"},
+      {"flood=1",
+       "yix hook-check wrote more than 1000 bytes to stdout and stderr; the rest was drained and dropped, so the "
+       "verdict cannot rest on it"},
+  };
+  for (const auto& [actions, message] : cases) {
+    EXPECT_EQ(failure_of(actions, small_bound), message) << actions;
+  }
+  fixture::HookCheckConditions default_bound;
+  EXPECT_EQ(failure_of("flood=17", default_bound),
+            "yix hook-check wrote more than 16 MiB to stdout and stderr; the rest was drained and dropped, so the "
+            "verdict cannot rest on it");
+}
+
+TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
+  const HookRun run = run_hook("bytes=5000 err=e", "", {}, {}, 1000);
+  EXPECT_EQ(run.stdout_dropped, 4000U);
+  EXPECT_EQ(run.stderr_dropped, 0U);
+  EXPECT_EQ(run.output.stdout_bytes, std::string(1000, 'b'));
+  EXPECT_THAT(fixture::format_transcript(run),
+              ::testing::HasSubstr("\nstdout (1000 bytes, cut at the 1000 bytes bound: 4000 more bytes drained and "
+                                   "dropped):\n| bbbb"));
+  EXPECT_THAT(fixture::format_transcript(run), ::testing::HasSubstr("\nstderr (1 bytes):\n| e\n"));
+}
+
+// Under an address-space limit the capture of a flooding hook cannot grow:
+// the test must end with an error saying so, never judge an empty capture.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QOR_NO_ADDRESS_SPACE_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QOR_NO_ADDRESS_SPACE_LIMIT 1
+#endif
+#endif
+
+// The exit codes of the forked check.
+constexpr int ERROR_WITH_MESSAGE = 3;
+constexpr int RETURNED = 4;
+constexpr int FAILED = 5;
+constexpr int OTHER_ERROR = 6;
+
+// Virtual memory in use by this process now, in bytes.
+std::size_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+[[noreturn]] void check_under_address_space_limit(const fs::path& home) {
+  const std::size_t ceiling = address_space_in_use() + (std::size_t{64} << 20);
+  const rlimit limit{ceiling, ceiling};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
+  fixture::HookCheckConditions conditions;
+  conditions.capture_limit = std::size_t{1} << 30;
+  try {
+    (void)fixture::run_hook_check_under(conditions, home, "");
+  } catch (const harness::TestError& error) {
+    std::_Exit(error.message() == "yix hook-check output could not be kept: out of memory (std::bad_alloc)"
+                   ? ERROR_WITH_MESSAGE
+                   : OTHER_ERROR);
+  } catch (const harness::AssertionFailure&) {
+    std::_Exit(FAILED);
+  }
+  std::_Exit(RETURNED);
+}
+
+TEST_F(RunHookCheckUnderTest, CaptureThatCannotGrowEndsTheTestWithAnError) {
+#ifdef QOR_NO_ADDRESS_SPACE_LIMIT
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
+#else
+  // Forked without a new exec, so that the home stays this process's to
+  // remove; nothing else runs on another thread here.
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const ScopedEnv scoped = child_actions("flood=256");
+  EXPECT_EXIT(check_under_address_space_limit(home_.path()), testing::ExitedWithCode(ERROR_WITH_MESSAGE), "");
+#endif
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "child_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 
@@ -26,7 +26,7 @@ using yix_test::emitted;
 using yix_test::MAIN_RECORD;
 using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
-using yix_test::run_hook_check;
+using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
@@ -53,7 +53,7 @@ TEST_P(ParallelRunsTest, ExactlyOneEmits) {
   {
     yix_test::HeldLock gate(home.path());
     for (int i = 0; i < run_count; ++i) {
-      runs.push_back(std::async(std::launch::async, [&] { return run_hook_check(home.path(), MAIN_RECORD); }));
+      runs.push_back(std::async(std::launch::async, [&] { return run_yix_hook_check(home.path(), MAIN_RECORD); }));
     }
     // The gate's own descriptor and one per run.
     (void)yix_test::wait_for_waiters(home.path(), run_count + 1, std::chrono::milliseconds(1000),
@@ -84,7 +84,7 @@ TEST(ConcurrencyProcessTest, LockKeptByAnotherGivesUpAndALaterRunTriesAgain) {
   const fixture::TempDir home;
   yix_test::HeldLock stopped_writer(home.path());
 
-  const ChildResult blocked = run_hook_check(home.path(), MAIN_RECORD);
+  const ChildResult blocked = run_yix_hook_check(home.path(), MAIN_RECORD);
   EXPECT_TRUE(blocked.exited_with(0)) << blocked.status_text();
   EXPECT_EQ(blocked.out, "");
   EXPECT_TRUE(yix_test::is_one_warning_line(blocked.err));
@@ -92,7 +92,7 @@ TEST(ConcurrencyProcessTest, LockKeptByAnotherGivesUpAndALaterRunTriesAgain) {
   EXPECT_TRUE(fs::is_empty(home.path()));
 
   stopped_writer.release();
-  const ChildResult later = run_hook_check(home.path(), MAIN_RECORD);
+  const ChildResult later = run_yix_hook_check(home.path(), MAIN_RECORD);
   EXPECT_TRUE(emitted(later)) << later.err;
   EXPECT_EQ(later.err, "");
 }
@@ -107,7 +107,7 @@ TEST(ConcurrencyProcessTest, LockHolderRemovesTemporariesOfKilledWriters) {
         ".last-seen-version.json.toolong7", ".other.json.a1B2c3", "notes.txt"}) {
     ASSERT_TRUE(write_bytes(home.path() / name, "left behind"));
   }
-  const ChildResult run = run_hook_check(home.path(), MAIN_RECORD);
+  const ChildResult run = run_yix_hook_check(home.path(), MAIN_RECORD);
   EXPECT_TRUE(emitted(run)) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(yix_test::entry_names(home.path()),

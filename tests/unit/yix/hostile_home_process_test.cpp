@@ -14,11 +14,11 @@
 #include <functional>
 #include <string>
 
-#include "child_run.hpp"
 #include "file_util.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 
@@ -30,7 +30,7 @@ using yix_test::is_one_warning_line;
 using yix_test::MAIN_RECORD;
 using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
-using yix_test::run_hook_check;
+using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
@@ -55,7 +55,7 @@ TEST_P(UnusableHomeTest, GivesSilenceAndOneWarningWithoutHanging) {
   const fs::path home = GetParam().make(root.path());
   const auto entries_before = yix_test::entry_names(root.path());
 
-  const ChildResult run = run_hook_check(home, MAIN_RECORD);
+  const ChildResult run = run_yix_hook_check(home, MAIN_RECORD);
 
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, "");
@@ -107,7 +107,7 @@ TEST_P(StrangeSentinelTest, ReadsAsAbsentAndIsReplaced) {
   const fixture::TempDir home;
   GetParam().plant(home.path());
 
-  const ChildResult run = run_hook_check(home.path(), MAIN_RECORD);
+  const ChildResult run = run_yix_hook_check(home.path(), MAIN_RECORD);
 
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_TRUE(emitted(run)) << run.out << run.err;
@@ -190,7 +190,7 @@ class VersionEdgeTest : public testing::TestWithParam<VersionEdgeCase> {};
 TEST_P(VersionEdgeTest, IsRecordedAndReadBackOrRefusedWithOneWarning) {
   const fixture::TempDir home;
   const std::vector<std::string> version = {"QOR_OVERRIDE_PKG_VERSION=" + GetParam().version};
-  const ChildResult first = run_hook_check(home.path(), MAIN_RECORD, version);
+  const ChildResult first = run_yix_hook_check(home.path(), MAIN_RECORD, version);
   EXPECT_TRUE(first.exited_with(0)) << first.status_text();
   if (!GetParam().recorded) {
     EXPECT_EQ(first.out, "");
@@ -201,7 +201,7 @@ TEST_P(VersionEdgeTest, IsRecordedAndReadBackOrRefusedWithOneWarning) {
   }
   EXPECT_TRUE(emitted(first)) << first.err;
   EXPECT_EQ(first.err, "");
-  const ChildResult second = run_hook_check(home.path(), MAIN_RECORD, version);
+  const ChildResult second = run_yix_hook_check(home.path(), MAIN_RECORD, version);
   EXPECT_EQ(second.out, "") << "a recorded version must read back";
   EXPECT_EQ(second.err, "");
 }

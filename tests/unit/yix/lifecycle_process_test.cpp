@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "child_run.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
+#include "yix_run.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ using yix_test::emitted;
 using yix_test::MAIN_RECORD;
 using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
-using yix_test::run_hook_check;
+using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
@@ -41,7 +41,7 @@ TEST(LifecycleProcessTest, FirstRunPrintsTheGoldenEnvelopeAndRecordsTheVersion) 
   const std::string golden = read_bytes(GOLDEN_FILE).value_or("");
   ASSERT_FALSE(golden.empty()) << "cannot read " << GOLDEN_FILE;
 
-  const ChildResult run = run_hook_check(home.path(), MAIN_RECORD, {version_variable(GOLDEN_VERSION)});
+  const ChildResult run = run_yix_hook_check(home.path(), MAIN_RECORD, {version_variable(GOLDEN_VERSION)});
 
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, golden) << "the envelope line differs from " << GOLDEN_FILE
@@ -54,8 +54,8 @@ TEST(LifecycleProcessTest, FirstRunPrintsTheGoldenEnvelopeAndRecordsTheVersion) 
 
 TEST(LifecycleProcessTest, SecondRunIsSilent) {
   const fixture::TempDir home;
-  ASSERT_TRUE(emitted(run_hook_check(home.path(), MAIN_RECORD)));
-  const ChildResult second = run_hook_check(home.path(), MAIN_RECORD);
+  ASSERT_TRUE(emitted(run_yix_hook_check(home.path(), MAIN_RECORD)));
+  const ChildResult second = run_yix_hook_check(home.path(), MAIN_RECORD);
   EXPECT_TRUE(second.exited_with(0)) << second.status_text();
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, "");
@@ -74,7 +74,7 @@ TEST(LifecycleProcessTest, PrimedRunTakesNoLockAndWritesNothing) {
   ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &before), 0);
   const yix_test::HeldLock other_writer(home.path());
 
-  const ChildResult run = run_hook_check(home.path(), R"({"session_id":"sess-already-primed"})");
+  const ChildResult run = run_yix_hook_check(home.path(), R"({"session_id":"sess-already-primed"})");
 
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, "");
@@ -97,7 +97,7 @@ class SilentRunTest : public testing::TestWithParam<SilentCase> {};
 
 TEST_P(SilentRunTest, WritesNothingAnywhere) {
   const fixture::TempDir home;
-  const ChildResult run = run_hook_check(home.path(), GetParam().record, GetParam().extra_env);
+  const ChildResult run = run_yix_hook_check(home.path(), GetParam().record, GetParam().extra_env);
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
@@ -130,7 +130,7 @@ TEST_P(VersionChangeTest, ShowsThePrimerOnceForAnyDifference) {
   ASSERT_TRUE(write_bytes(sentinel_in(home.path()), recorded));
   const std::vector<std::string> running = {version_variable(change.running)};
 
-  const ChildResult first = run_hook_check(home.path(), MAIN_RECORD, running);
+  const ChildResult first = run_yix_hook_check(home.path(), MAIN_RECORD, running);
   EXPECT_TRUE(first.exited_with(0)) << first.status_text();
   EXPECT_EQ(first.err, "");
   if (!change.shows_primer) {
@@ -140,7 +140,7 @@ TEST_P(VersionChangeTest, ShowsThePrimerOnceForAnyDifference) {
   }
   EXPECT_NE(first.out.find("<version>" + change.running + "</version>"), std::string::npos) << first.out;
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":")" + change.running + "\"}");
-  const ChildResult second = run_hook_check(home.path(), MAIN_RECORD, running);
+  const ChildResult second = run_yix_hook_check(home.path(), MAIN_RECORD, running);
   EXPECT_EQ(second.out, "") << "the primer must come back once per version, not on every run";
   EXPECT_EQ(second.err, "");
 }

@@ -16,7 +16,6 @@
 #include <string>
 #include <thread>
 
-#include "child_run.hpp"
 #include "file_util.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
@@ -24,6 +23,7 @@
 #include "test_pipe.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 
@@ -38,6 +38,7 @@ using yix_test::MAIN_RECORD;
 using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
 using yix_test::sentinel_in;
+using yix_test::StreamChoice;
 
 using yix_test::make_pipe;
 using yix_test::Pipe;
@@ -57,7 +58,7 @@ class BadRecordTest : public testing::TestWithParam<BadRecordCase> {};
 
 TEST_P(BadRecordTest, ExitsZeroSilentlyWithOneCleanWarningLine) {
   const fixture::TempDir home;
-  const ChildResult run = yix_test::run_hook_check(home.path(), GetParam().record);
+  const ChildResult run = yix_test::run_yix_hook_check(home.path(), GetParam().record);
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(is_one_warning_line(run.err));
@@ -100,7 +101,7 @@ TEST_P(InputShapeTest, IsReadWithinItsBounds) {
   const fixture::TempDir home;
   PreparedInput input;
   GetParam().prepare(input, home.path());
-  if (input.child_end.valid()) input.streams.stdin_fd = input.child_end.get();
+  if (input.child_end.valid()) input.streams.stdin_choice = StreamChoice::descriptor(input.child_end.get());
 
   const ChildResult run = run_in(home.path(), input.streams);
 
@@ -114,50 +115,53 @@ TEST_P(InputShapeTest, IsReadWithinItsBounds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, InputShapeTest,
-    testing::Values(InputCase{"endless_dev_zero",
-                              [](PreparedInput& input, const fs::path&) {
-                                input.child_end = UniqueFd(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
-                              },
-                              false, "larger than 1048576 bytes"},
-                    // Three times the cap, all of it valid JSON: refused for its size
-                    // alone, and the rest is never read.
-                    InputCase{"past_the_cap_on_a_pipe",
-                              [](PreparedInput& input, const fs::path&) {
-                                input.streams.input =
-                                    R"({"session_id":"s","pad":")" + std::string(3 << 20, 'x') + "\"}";
-                              },
-                              false, "larger than 1048576 bytes"},
-                    // The whole record, but the host never closes the pipe.
-                    InputCase{"never_closed",
-                              [](PreparedInput& input, const fs::path&) {
-                                Pipe pipe = make_pipe();
-                                (void)posix::write_all(pipe.write_end.get(), MAIN_RECORD);
-                                input.child_end = std::move(pipe.read_end);
-                                input.held_open = std::move(pipe.write_end);
-                              },
-                              false, "did not end within"},
-                    // Empty at first: each read says EAGAIN until the record comes.
-                    InputCase{"non_blocking_pipe_written_late",
-                              [](PreparedInput& input, const fs::path&) {
-                                Pipe pipe = make_pipe(O_NONBLOCK);
-                                input.child_end = std::move(pipe.read_end);
-                                input.writer = std::jthread([fd = std::move(pipe.write_end)] {
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                  (void)posix::write_all(fd.get(), MAIN_RECORD);
-                                });
-                              },
-                              true, ""},
-                    InputCase{"a_directory",
-                              [](PreparedInput& input, const fs::path& home) {
-                                input.child_end = UniqueFd(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                              },
-                              false, "cannot read the hook record"},
-                    InputCase{"closed",
-                              [](PreparedInput& input, const fs::path&) { input.streams.stdin_fd = yix_test::CLOSED; },
-                              false, "cannot read the hook record"}),
-    unit_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Inputs, InputShapeTest,
+                         testing::Values(InputCase{"endless_dev_zero",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     input.child_end =
+                                                         UniqueFd(::open("/dev/zero", O_RDONLY | O_CLOEXEC));
+                                                   },
+                                                   false, "larger than 1048576 bytes"},
+                                         // Three times the cap, all of it valid JSON: refused for its size
+                                         // alone, and the rest is never read.
+                                         InputCase{"past_the_cap_on_a_pipe",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     input.streams.input = R"({"session_id":"s","pad":")" +
+                                                                           std::string(3 << 20, 'x') + "\"}";
+                                                   },
+                                                   false, "larger than 1048576 bytes"},
+                                         // The whole record, but the host never closes the pipe.
+                                         InputCase{"never_closed",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     Pipe pipe = make_pipe();
+                                                     (void)posix::write_all(pipe.write_end.get(), MAIN_RECORD);
+                                                     input.child_end = std::move(pipe.read_end);
+                                                     input.held_open = std::move(pipe.write_end);
+                                                   },
+                                                   false, "did not end within"},
+                                         // Empty at first: each read says EAGAIN until the record comes.
+                                         InputCase{"non_blocking_pipe_written_late",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     Pipe pipe = make_pipe(O_NONBLOCK);
+                                                     input.child_end = std::move(pipe.read_end);
+                                                     input.writer = std::jthread([fd = std::move(pipe.write_end)] {
+                                                       std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                                       (void)posix::write_all(fd.get(), MAIN_RECORD);
+                                                     });
+                                                   },
+                                                   true, ""},
+                                         InputCase{"a_directory",
+                                                   [](PreparedInput& input, const fs::path& home) {
+                                                     input.child_end = UniqueFd(
+                                                         ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                                                   },
+                                                   false, "cannot read the hook record"},
+                                         InputCase{"closed",
+                                                   [](PreparedInput& input, const fs::path&) {
+                                                     input.streams.stdin_choice = StreamChoice::closed();
+                                                   },
+                                                   false, "cannot read the hook record"}),
+                         unit_test::ByLabel());
 
 // Fills a pipe to the brim; it stays non-blocking when asked.
 Pipe full_pipe(bool non_blocking) {
@@ -186,7 +190,8 @@ TEST_P(LostPrimerTest, IsSaidInOneWarningAndYixExitsZero) {
   Pipe output = GetParam().make();
   ChildStreams streams;
   streams.input = std::string(MAIN_RECORD);
-  streams.stdout_fd = output.write_end.valid() ? output.write_end.get() : yix_test::CLOSED;
+  streams.stdout_choice =
+      output.write_end.valid() ? StreamChoice::descriptor(output.write_end.get()) : StreamChoice::closed();
 
   const ChildResult run = run_in(home.path(), streams);
 
@@ -230,8 +235,8 @@ TEST_P(GoneStderrTest, NeverEndsYix) {
   if (GetParam().stdout_gone) output.read_end.reset();
   ChildStreams streams;
   streams.input = GetParam().record;
-  streams.stderr_fd = error.write_end.get();
-  if (GetParam().stdout_gone) streams.stdout_fd = output.write_end.get();
+  streams.stderr_choice = StreamChoice::descriptor(error.write_end.get());
+  if (GetParam().stdout_gone) streams.stdout_choice = StreamChoice::descriptor(output.write_end.get());
 
   const ChildResult run = run_in(home.path(), streams);
 

@@ -1,46 +1,45 @@
 // The process runner on its own (linked without the hook layer): a run ended
 // by its deadline or by an interruption kills the child's whole process
-// group, grandchildren included, and reports what the child wrote; a run
-// that ends by itself leaves nothing of its group behind.
+// group, grandchildren included, and reports what the child wrote, what was
+// still in the pipes included; a run that ends by itself waits for whatever
+// still holds its output and then leaves nothing of its group behind; output
+// past the capture bound is cut, counted and drained; a capture that cannot
+// grow is an error, never an empty result.
 
 #include "support/process/run_process.hpp"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "support/process/environment_list.hpp"
+#include "child_double_command.hpp"
 #include "support/process/event_fd.hpp"
+#include "support/process/pipe.hpp"
+#include "unit/outer_bound.hpp"
 
 namespace {
 
-using fixture::process::Command;
 using fixture::process::CompletedProcess;
+using fixture::process::RunOptions;
 using fixture::process::RunStopped;
 using fixture::process::StopConditions;
 using fixture::process::StopReason;
+using fixture::process::StreamChoice;
+using process_test::child_double;
 using std::chrono::milliseconds;
+using unit_test::OUTER_BOUND;
 using Clock = std::chrono::steady_clock;
 
-// Only stops a hang of the code under test; no test asserts on speed.
-constexpr std::chrono::seconds OUTER_BOUND{30};
 constexpr milliseconds SHORT_LIMIT{300};
-
-Command child_double(const std::string& actions) {
-  fixture::process::EnvironmentList environment = fixture::process::EnvironmentList::snapshot();
-  environment.set("CHILD_DOUBLE_ACTIONS", actions);
-  Command command;
-  command.program = CHILD_DOUBLE_PATH;
-  command.environment = environment.entries();
-  return command;
-}
 
 // True once `pid` has ended: gone, or a zombie that nobody has reaped yet
 // (an init that does not reap would leave it so).
@@ -176,6 +175,150 @@ TEST(RunProcess, WithinItsLimitsARunReturnsAllItsOutput) {
   EXPECT_EQ(completed.stdout_bytes.size(), (2u << 20) + input.size());
   EXPECT_EQ(completed.stderr_bytes.size(), 2u << 20);
   EXPECT_GT(completed.duration.count(), 0);
+}
+
+// Bytes the child wrote before the run was stopped are in the result, even
+// when they were still in the pipe as the stop came. For the interruption the
+// child raises the interrupt itself, through its standard error, right after
+// writing: its output is then certainly in the pipe, not yet read.
+struct CancelCase {
+  const char* name;
+  bool by_interrupt;
+};
+
+std::ostream& operator<<(std::ostream& out, const CancelCase& test_case) { return out << test_case.name; }
+
+class CancelledRun : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelledRun, KeepsWhatThePipeHeld) {
+  fixture::process::Pipe interrupt = fixture::process::make_pipe();
+  RunOptions options;
+  std::string actions = "out=early-bytes ";
+  if (GetParam().by_interrupt) {
+    actions += "err=! ";
+    options.standard_error = StreamChoice::descriptor(interrupt.write_end.get());
+    options.stop = {Clock::now() + OUTER_BOUND, interrupt.read_end.get()};
+  } else {
+    options.stop = {Clock::now() + SHORT_LIMIT, -1};
+  }
+  actions += "hang";
+
+  std::optional<RunStopped> stopped;
+  try {
+    (void)fixture::process::run_process(child_double(actions), options);
+  } catch (const RunStopped& error) {
+    stopped = error;
+  }
+
+  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
+  EXPECT_EQ(stopped->reason(), GetParam().by_interrupt ? StopReason::interrupted : StopReason::deadline);
+  ASSERT_TRUE(stopped->partial().has_value());
+  EXPECT_EQ(stopped->partial()->stdout_bytes, "early-bytes");
+  EXPECT_EQ(stopped->partial()->stdout_dropped, 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CancelledRun,
+                         testing::Values(CancelCase{"interrupted", true}, CancelCase{"at_deadline", false}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// The child closes its standard error and exits at once; a process it
+// started still holds standard output and writes to it later. Without a time
+// limit the run waits for that output to end, and does not kill the group
+// before.
+TEST(RunProcess, WaitsForAGrandchildThatStillHoldsAnOutput) {
+  const CompletedProcess completed = fixture::process::run_process(child_double("close=2 late_grandchild=300"), "");
+  EXPECT_EQ(completed.wait_status, 0);
+  EXPECT_EQ(completed.stdout_bytes, "late\n");
+  EXPECT_EQ(completed.stderr_bytes, "");
+}
+
+// Output past the bound is read and dropped, so the child runs to its end
+// (it would block on a full pipe otherwise), and the result says how much.
+TEST(RunProcess, OutputPastTheBoundIsCutCountedAndDrained) {
+  constexpr std::size_t limit = 1000;
+  RunOptions options;
+  options.capture_limit = limit;
+  options.stop = {Clock::now() + OUTER_BOUND, -1};
+  const CompletedProcess completed = fixture::process::run_process(child_double("flood=2 out=end"), options);
+  EXPECT_TRUE(WIFEXITED(completed.wait_status) && WEXITSTATUS(completed.wait_status) == 0) << completed.wait_status;
+  EXPECT_EQ(completed.stdout_bytes, std::string(limit, 'x'));
+  EXPECT_EQ(completed.stdout_dropped, (2U << 20) + 3 - limit);
+  EXPECT_EQ(completed.stderr_bytes, std::string(limit, 'x'));
+  EXPECT_EQ(completed.stderr_dropped, (2U << 20) - limit);
+}
+
+// A child that writes without end is drained without end: the deadline
+// still ends the run, and what was kept stays within the bound.
+TEST(RunProcess, EndlessOutputIsDrainedUntilTheDeadline) {
+  constexpr std::size_t limit = 4096;
+  RunOptions options;
+  options.capture_limit = limit;
+  options.stop = {Clock::now() + SHORT_LIMIT, -1};
+  std::optional<RunStopped> stopped;
+  try {
+    (void)fixture::process::run_process(child_double("endless"), options);
+  } catch (const RunStopped& error) {
+    stopped = error;
+  }
+  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
+  EXPECT_EQ(stopped->reason(), StopReason::deadline);
+  ASSERT_TRUE(stopped->partial().has_value());
+  EXPECT_EQ(stopped->partial()->stdout_bytes, std::string(limit, 'e'));
+  // More than a pipe holds: the child was not left blocked on a full pipe.
+  EXPECT_GT(stopped->partial()->stdout_dropped, std::uint64_t{1} << 20);
+}
+
+TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {
+  RunOptions options;
+  options.input = "x";
+  options.standard_input = StreamChoice::null_device();
+  EXPECT_THROW((void)fixture::process::run_process(child_double("exit=0"), options), std::invalid_argument);
+}
+
+// Under an address-space limit the capture cannot grow to its bound: the run
+// must end in std::bad_alloc, not in an empty or shortened capture.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QOR_NO_ADDRESS_SPACE_LIMIT 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QOR_NO_ADDRESS_SPACE_LIMIT 1
+#endif
+#endif
+
+constexpr int BAD_ALLOC_EXIT = 3;
+constexpr int CAPTURED_EXIT = 4;
+
+// Virtual memory in use by this process now, in bytes.
+std::size_t address_space_in_use() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+[[noreturn]] void capture_under_address_space_limit() {
+  const std::size_t headroom = std::size_t{64} << 20;
+  const rlimit limit{address_space_in_use() + headroom, address_space_in_use() + headroom};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
+  RunOptions options;
+  options.capture_limit = std::size_t{1} << 30;
+  options.stop = {Clock::now() + OUTER_BOUND, -1};
+  try {
+    (void)fixture::process::run_process(child_double("flood=256"), options);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(BAD_ALLOC_EXIT);
+  }
+  std::_Exit(CAPTURED_EXIT);
+}
+
+TEST(RunProcessDeathTest, CaptureThatCannotGrowIsAnError) {
+#ifdef QOR_NO_ADDRESS_SPACE_LIMIT
+  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(capture_under_address_space_limit(), testing::ExitedWithCode(BAD_ALLOC_EXIT), "");
+#endif
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "support/process/wait_status.hpp"
+
+#include <string.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+namespace fixture::process {
+
+std::string signal_name(int signal) {
+  // Real-time signals have no abbreviation; their number says it all.
+  if (const char* abbreviation = signal > 0 ? ::sigabbrev_np(signal) : nullptr) {
+    return std::string("SIG") + abbreviation;
+  }
+  return "signal " + std::to_string(signal);
+}
+
+std::string describe_wait_status(int wait_status) {
+  if (WIFEXITED(wait_status)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
+  if (WIFSIGNALED(wait_status)) {
+    const int number = WTERMSIG(wait_status);
+    std::string form = "signal: " + std::to_string(number);
+    if (::sigabbrev_np(number) != nullptr) form += " (" + signal_name(number) + ")";
+    if (WCOREDUMP(wait_status)) form += " (core dumped)";
+    return form;
+  }
+  // waitpid() without WUNTRACED or WCONTINUED reports nothing else.
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%#x", static_cast<unsigned>(wait_status));
+  return std::string("unrecognised wait status: ") + hex;
+}
+
+}  // namespace fixture::process
