@@ -6,6 +6,7 @@
 
 #include "support/hook/launcher.hpp"
 #include "text/terminal_safe.hpp"
+#include "text/utf8.hpp"
 
 namespace fixture {
 
@@ -14,8 +15,6 @@ namespace {
 // The most bytes a cut moves to reach a character boundary: a UTF-8
 // character has at most three continuation bytes.
 constexpr std::size_t MAX_CONTINUATION_BYTES = 3;
-
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 std::string format_duration(std::chrono::nanoseconds duration) {
   const double seconds = std::chrono::duration<double>(duration).count();
@@ -68,13 +67,14 @@ bool is_plain(char c) {
 std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
   if (bytes.size() <= max_bytes) return text::terminal_safe(bytes);
   std::size_t head_end = max_bytes / 2;
-  for (std::size_t moved = 0; moved < MAX_CONTINUATION_BYTES && head_end > 0 && is_continuation(bytes[head_end]);
-       ++moved) {
+  for (std::size_t moved = 0;
+       moved < MAX_CONTINUATION_BYTES && head_end > 0 && text::is_continuation_byte(bytes[head_end]); ++moved) {
     --head_end;
   }
   std::size_t tail_start = bytes.size() - (max_bytes - max_bytes / 2);
   for (std::size_t moved = 0;
-       moved < MAX_CONTINUATION_BYTES && tail_start < bytes.size() && is_continuation(bytes[tail_start]); ++moved) {
+       moved < MAX_CONTINUATION_BYTES && tail_start < bytes.size() && text::is_continuation_byte(bytes[tail_start]);
+       ++moved) {
     ++tail_start;
   }
   std::string excerpt = text::terminal_safe(bytes.substr(0, head_end));

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "child_run.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "unit/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix_run.hpp"
 
 namespace {
 
