@@ -12,16 +12,6 @@
 
 namespace fixture {
 
-namespace {
-
-#ifdef _WIN32
-constexpr std::string_view EXECUTABLE_SUFFIX = ".exe";
-#else
-constexpr std::string_view EXECUTABLE_SUFFIX = "";
-#endif
-
-}  // namespace
-
 std::string binary_path_variable(std::string_view name) { return std::string(BINARY_PATH_PREFIX).append(name); }
 
 std::filesystem::path program_directory_of(const std::filesystem::path& program) {
@@ -45,7 +35,8 @@ std::optional<BinaryLocation> find_binary(std::string_view name,
   }
   if (!program_directory) return std::nullopt;
 
-  std::filesystem::path candidate = *program_directory / std::string(name).append(EXECUTABLE_SUFFIX);
+  // The fixture is POSIX-only, where programs carry no executable suffix.
+  std::filesystem::path candidate = *program_directory / name;
   // Anything at all, a dangling link included: whether it will do is for
   // require_regular_file() to say, with a message that names it.
   std::error_code error;

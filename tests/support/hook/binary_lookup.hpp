@@ -39,9 +39,8 @@ class BinaryUnsetError : public std::runtime_error {
 [[nodiscard]] std::filesystem::path program_directory_of(const std::filesystem::path& program);
 
 // The binary's path: the value of the per-binary path variable of `name`,
-// unchanged, if the environment holds it; else `name` (with the executable
-// suffix of the platform built for) in `program_directory`, if anything
-// exists under that name; else nothing.
+// unchanged, if the environment holds it; else `name` in
+// `program_directory`, if anything exists under that name; else nothing.
 [[nodiscard]] std::optional<BinaryLocation> find_binary(std::string_view name,
                                                         const std::optional<std::filesystem::path>& program_directory);
 
