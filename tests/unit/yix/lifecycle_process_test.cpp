@@ -29,8 +29,8 @@ using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
-// Not the version primer_first_run's tests force, so that a primer or a sentinel that
-// always says 9.9.9 shows.
+// Not the version primer_first_run's tests force, so that a primer or a
+// sentinel that always says 9.9.9 shows.
 constexpr const char* GOLDEN_VERSION = "10.20.300";
 const fs::path GOLDEN_FILE = fs::path(QOR_YIX_GOLDEN_DIR) / "primer_envelope_10.20.300.txt";
 
