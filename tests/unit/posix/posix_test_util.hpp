@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +44,11 @@ class [[nodiscard]] ScratchDir {
     if (::mkdtemp(name.data()) == nullptr) throw posix::os_error(errno, "mkdtemp " + name);
     path_ = name;
   }
+  // A directory that cannot be removed fails the running test, naming it.
   ~ScratchDir() {
-    std::error_code ignored;  // a destructor cannot report; the test's TMPDIR check would show what is left
-    std::filesystem::remove_all(path_, ignored);
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (error) ADD_FAILURE() << "could not remove " << path_ << ": " << error.message() << "; remove it by hand";
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
