@@ -20,11 +20,14 @@
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_support/by_label.hpp"
 
 namespace gallery {
 namespace {
 
 namespace fs = std::filesystem;
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 // A failure message, whole, or its fixed start when the rest is what the hook
 // printed.
@@ -36,16 +39,9 @@ Expected exactly(std::string message) { return {std::move(message), true}; }
 Expected starting(std::string message) { return {std::move(message), false}; }
 
 struct GalleryCase {
-  std::string hook;
+  std::string label;                         // the hook's file name in hooks/
   std::map<std::string, Expected> failures;  // by test name; every other test passes
 };
-
-// Names the case in test listings instead of dumping its bytes. GoogleTest
-// finds it by this name.
-void PrintTo(  // NOLINT(readability-identifier-naming)
-    const GalleryCase& test_case, std::ostream* out) {
-  *out << test_case.hook;
-}
 
 // The message is the last thing in a failed test's output.
 bool output_ends_with_message(std::string output, const Expected& expected) {
@@ -65,12 +61,12 @@ TEST_P(FaultyHook, FailsExactlyTheTestsItShould) {
   const GalleryCase& gallery_case = GetParam();
   // A renamed or removed test must not leave its expectations unchecked.
   for (const auto& [test, expected] : gallery_case.failures) {
-    ASSERT_TRUE(is_listed(test)) << "the gallery expects " << gallery_case.hook << " to fail " << test
+    ASSERT_TRUE(is_listed(test)) << "the gallery expects " << gallery_case.label << " to fail " << test
                                  << ", which primer_first_run --list does not name: rename or drop it here too";
   }
   const fixture::TempDir tmpdir;
   const ProgramResult run =
-      run_program({.hook = hook_path(gallery_case.hook), .tmpdir = tmpdir.path(), .arguments = {"--format", "json"}});
+      run_program({.hook = hook_path(gallery_case.label), .tmpdir = tmpdir.path(), .arguments = {"--format", "json"}});
   const JsonReport report = parse_json_report(run.stdout_bytes);
 
   ASSERT_TRUE(WIFEXITED(run.wait_status)) << describe_wait_status(run.wait_status) << "\n" << run.stderr_bytes;
@@ -221,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "so the verdict cannot rest on it")},
                      {T5, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
                                   "so the verdict cannot rest on it")}}}),
-    [](const auto& test_case) { return test_case.param.hook; });
+    unit_test::ByLabel());
 
 }  // namespace
 }  // namespace gallery

@@ -15,9 +15,12 @@
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_support/by_label.hpp"
 
 namespace gallery {
 namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 // The hook whose failing run the report must show safely.
 constexpr std::string_view ESCAPE_HOOK = "prints_escape_sequences";
@@ -45,6 +48,7 @@ TEST(HookRunTranscript, FailedTestShowsWhatTheHookDid) {
 }
 
 struct TerminalReport {
+  std::string label;
   std::string format;
   std::string color;
 };
@@ -96,11 +100,11 @@ TEST_P(TerminalReportTest, ShowsTheHooksControlBytesVisibly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, TerminalReportTest,
-                         testing::Values(TerminalReport{"pretty", "always"}, TerminalReport{"pretty", "never"},
-                                         TerminalReport{"terse", "always"}, TerminalReport{"terse", "never"}),
-                         [](const auto& test_case) {
-                           return test_case.param.format + "_color_" + test_case.param.color;
-                         });
+                         testing::Values(TerminalReport{"pretty_color_always", "pretty", "always"},
+                                         TerminalReport{"pretty_color_never", "pretty", "never"},
+                                         TerminalReport{"terse_color_always", "terse", "always"},
+                                         TerminalReport{"terse_color_never", "terse", "never"}),
+                         unit_test::ByLabel());
 
 }  // namespace
 }  // namespace gallery

@@ -14,20 +14,28 @@
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_support/by_label.hpp"
 
 namespace gallery {
 namespace {
 
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
+
 namespace fs = std::filesystem;
 
-class Interruption : public testing::TestWithParam<int> {};
+struct SignalCase {
+  std::string label;
+  int signal_number;
+};
+
+class Interruption : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(Interruption, ClosesTheReportCleansUpAndDiesBySignal) {
-  const int signal_number = GetParam();
+  const int signal_number = GetParam().signal_number;
   const HookMarkers markers;
   const fixture::TempDir tmpdir;
   RunningProgram program(marked_request("hangs", tmpdir.path(), markers, {"--format", "json", "--test-threads", "1"}));
-  ASSERT_TRUE(markers.wait_for_first(OUTER_BOUND)) << "the hanging hook did not start";
+  ASSERT_TRUE(markers.wait_for_first(PROGRAM_RUN_BOUND)) << "the hanging hook did not start";
   ASSERT_EQ(::kill(program.pid(), signal_number), 0) << "kill: " << ::strerror(errno);
   const ProgramResult run = program.finish();
 
@@ -47,8 +55,10 @@ TEST_P(Interruption, ClosesTheReportCleansUpAndDiesBySignal) {
   EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
 }
 
-INSTANTIATE_TEST_SUITE_P(Gallery, Interruption, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& test_case) { return std::string("SIG") + ::sigabbrev_np(test_case.param); });
+INSTANTIATE_TEST_SUITE_P(Gallery, Interruption,
+                         testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
+                                         SignalCase{"SIGHUP", SIGHUP}),
+                         unit_test::ByLabel());
 
 }  // namespace
 }  // namespace gallery

@@ -18,9 +18,12 @@
 
 namespace gallery {
 
-// Long enough for any run of the gallery on a loaded 2-core machine, short
-// enough that a hang fails the gallery instead of stalling CI.
-inline constexpr std::chrono::seconds OUTER_BOUND{60};
+// The bound on one whole run of primer_first_run. Longer than the unit
+// tests' bound on one child: a run here starts the hook for every test of the
+// suite and may wait out the hook time limit; long enough for any run of the gallery on a loaded
+// 2-core machine, short enough that a hang fails the gallery instead of
+// stalling CI.
+inline constexpr std::chrono::seconds PROGRAM_RUN_BOUND{60};
 
 struct ProgramRequest {
   // Given to the program as QOR_BIN_EXE_yix.
@@ -56,7 +59,7 @@ class [[nodiscard]] RunningProgram final {
   // Once only. Past the bound the program's process group is killed, the
   // program reaped, and std::runtime_error says so; output past 64 MiB is an
   // error too.
-  [[nodiscard]] ProgramResult finish(std::chrono::milliseconds bound = OUTER_BOUND);
+  [[nodiscard]] ProgramResult finish(std::chrono::milliseconds bound = PROGRAM_RUN_BOUND);
 
  private:
   fixture::TempDir output_dir_;
@@ -65,7 +68,8 @@ class [[nodiscard]] RunningProgram final {
 };
 
 // Starts the program and finishes it within `bound`.
-[[nodiscard]] ProgramResult run_program(const ProgramRequest& request, std::chrono::milliseconds bound = OUTER_BOUND);
+[[nodiscard]] ProgramResult run_program(const ProgramRequest& request,
+                                        std::chrono::milliseconds bound = PROGRAM_RUN_BOUND);
 
 // "exit status: 101", "signal: 15 (SIGTERM)", for messages.
 using fixture::process::describe_wait_status;

@@ -16,10 +16,13 @@
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_support/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 namespace gallery {
 namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 namespace fs = std::filesystem;
 
@@ -29,13 +32,17 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-class TimeLimit : public testing::TestWithParam<std::string> {};
+struct HookCase {
+  std::string label;  // the hook's file name in hooks/
+};
+
+class TimeLimit : public testing::TestWithParam<HookCase> {};
 
 TEST_P(TimeLimit, EndsTheRunWithACompleteJunitReport) {
   const HookMarkers markers;
   const fixture::TempDir tmpdir;
-  const ProgramResult run =
-      run_program(marked_request(GetParam(), tmpdir.path(), markers, {"--test-timeout", "2", "--format", "junit"}));
+  const ProgramResult run = run_program(
+      marked_request(GetParam().label, tmpdir.path(), markers, {"--test-timeout", "2", "--format", "junit"}));
 
   ASSERT_TRUE(WIFEXITED(run.wait_status)) << describe_wait_status(run.wait_status) << "\n" << run.stderr_bytes;
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 101) << run.stderr_bytes;
@@ -50,8 +57,8 @@ TEST_P(TimeLimit, EndsTheRunWithACompleteJunitReport) {
   EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
 }
 
-INSTANTIATE_TEST_SUITE_P(Gallery, TimeLimit, testing::Values("hangs", "forks_holding_stdout"),
-                         [](const auto& test_case) { return test_case.param; });
+INSTANTIATE_TEST_SUITE_P(Gallery, TimeLimit, testing::Values(HookCase{"hangs"}, HookCase{"forks_holding_stdout"}),
+                         unit_test::ByLabel());
 
 }  // namespace
 }  // namespace gallery

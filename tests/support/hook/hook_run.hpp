@@ -1,8 +1,8 @@
 #pragma once
 // One run of `yix hook-check` inside a test's sandbox, reported rather than
 // asserted: what was started, with what input, and what came of it. The
-// seven tests go through run_hook_check(), which turns a report into a test
-// failure; unit tests and benchmarks call run_hook() directly.
+// tests of primer_first_run go through run_hook_check(), which turns a report
+// into a test failure; unit tests and benchmarks call run_hook() directly.
 
 #include <chrono>
 #include <cstddef>

@@ -2,31 +2,33 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
-#include <stdexcept>
-#include <string_view>
+#include <iterator>
 #include <thread>
 
-extern char** environ;
+#include "posix/system_call.hpp"
+#include "support/process/command.hpp"
+#include "support/process/environment_list.hpp"
+#include "support/process/pipe.hpp"
+#include "support/process/stream_choice.hpp"
 
 namespace harness_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using fixture::process::StreamChoice;
 
-std::vector<char*> pointers_to(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  pointers.reserve(strings.size() + 1);
-  for (std::string& text : strings) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
+// True once the child has ended (its exit descriptor is readable), without
+// waiting.
+bool has_ended(const fixture::process::SpawnedChild& child) {
+  pollfd fd{child.exit_fd(), POLLIN, 0};
+  return posix::retry_on_eintr([&] { return ::poll(&fd, 1, 0); }) > 0;
 }
 
 }  // namespace
@@ -34,68 +36,46 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 DemoRun::DemoRun(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& extra_environment) {
   std::string pattern = (std::filesystem::temp_directory_path() / "harness-demo-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (::mkdtemp(pattern.data()) == nullptr) throw posix::os_error(errno, "mkdtemp " + pattern);
   dir_ = pattern;
-  int err[2];
-  if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  err_read_ = err[0];
-  const int out = ::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  try {
+    const posix::UniqueFd out(::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    posix::check_errno(out.get(), "open " + (dir_ / "stdout").string());
+    fixture::process::Pipe err = fixture::process::make_pipe();
 
-  std::vector<std::string> arg_strings = {program};
-  arg_strings.reserve(args.size() + 1);
-  for (const std::string& arg : args) arg_strings.push_back(replace_dir(arg));
-  std::vector<std::string> env_strings;
-  env_strings.reserve(extra_environment.size());
-  for (const std::string& entry : extra_environment) env_strings.push_back(replace_dir(entry));
-  const auto replaced = [&](std::string_view entry) {
-    const std::string_view name = entry.substr(0, entry.find('=') + 1);
-    return std::any_of(extra_environment.begin(), extra_environment.end(),
-                       [&](const std::string& extra) { return extra.starts_with(name); });
-  };
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (!replaced(*entry)) env_strings.emplace_back(*entry);
+    fixture::process::Command command;
+    command.program = program;
+    for (const std::string& arg : args) command.arguments.push_back(replace_dir(arg));
+    fixture::process::EnvironmentList environment = fixture::process::EnvironmentList::snapshot();
+    for (const std::string& entry : extra_environment) {
+      const std::string replaced = replace_dir(entry);
+      const std::size_t equals = replaced.find('=');
+      environment.set(replaced.substr(0, equals), equals == std::string::npos ? "" : replaced.substr(equals + 1));
+    }
+    command.environment = environment.entries();
+
+    child_.emplace(fixture::process::spawn(command, {StreamChoice::null_device(), StreamChoice::descriptor(out.get()),
+                                                     StreamChoice::descriptor(err.write_end.get())}));
+    err_read_ = std::move(err.read_end);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    throw;
   }
-  std::vector<char*> argv = pointers_to(arg_strings);
-  std::vector<char*> envp = pointers_to(env_strings);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const int error = ::posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out);
-  ::close(err[1]);
-  if (error != 0) throw std::runtime_error("posix_spawn " + program + " failed");
 }
 
 DemoRun::~DemoRun() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  ::close(err_read_);
+  child_.reset();  // kills the demo's group and reaps it before its directory goes
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }
 
 bool DemoRun::read_err(int timeout_ms) {
   if (err_ended_) return false;
-  pollfd fd{err_read_, POLLIN, 0};
+  pollfd fd{err_read_.get(), POLLIN, 0};
   if (::poll(&fd, 1, timeout_ms) <= 0) return false;
   char buffer[512];
-  const ssize_t count = ::read(err_read_, buffer, sizeof buffer);
+  const ssize_t count = ::read(err_read_.get(), buffer, sizeof buffer);
   if (count <= 0) {
     err_ended_ = true;
     return false;
@@ -113,14 +93,17 @@ bool DemoRun::wait_for_line(const std::string& line) {
   return true;
 }
 
-void DemoRun::send(int signal) const { ::kill(pid_, signal); }
+void DemoRun::send(int signal) const {
+  if (child_) ::kill(child_->pid(), signal);
+}
 
 int DemoRun::wait(int seconds) {
+  if (!child_) return -1;
   const auto give_up = Clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
   while (Clock::now() < give_up) {
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (has_ended(*child_)) {
+      const int status = child_->wait();  // returns at once: the child has ended
+      child_.reset();
       while (read_err(0)) {
       }
       return status;

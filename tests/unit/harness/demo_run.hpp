@@ -1,13 +1,16 @@
 #pragma once
 // A run of a demo program built on the harness, watched from outside: its
 // standard output goes to a file, its standard error to a pipe read as it
-// comes. Killed and reaped on every exit path; its directory is removed.
-
-#include <sys/types.h>
+// comes. Started by the fixture's process runner; killed with its group and
+// reaped on every exit path; its directory is removed.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "posix/unique_fd.hpp"
+#include "support/process/spawned_child.hpp"
 
 namespace harness_test {
 
@@ -16,8 +19,9 @@ class DemoRun {
   // Starts `program` with `args`; "@" in an argument or in an environment
   // entry stands for the run's own directory. The child gets this process's
   // environment with `extra_environment` ("NAME=value") in place of the
-  // variables of the same names, an empty
-  // signal mask and default SIGINT, SIGTERM and SIGHUP.
+  // variables of the same names, /dev/null as standard input, an empty signal
+  // mask and default dispositions for every signal. Throws std::system_error
+  // when the directory, the pipe or the child cannot be made.
   DemoRun(const std::string& program, const std::vector<std::string>& args,
           const std::vector<std::string>& extra_environment = {});
   DemoRun(const DemoRun&) = delete;
@@ -27,6 +31,7 @@ class DemoRun {
   // Reads standard error until `line` has come, for 10 s at most.
   [[nodiscard]] bool wait_for_line(const std::string& line);
 
+  // Sends `signal` to the demo itself; nothing once the run has ended.
   void send(int signal) const;
 
   // The wait status, or -1 when the run has not ended within `seconds` (an
@@ -47,8 +52,9 @@ class DemoRun {
   [[nodiscard]] std::string replace_dir(std::string text) const;
 
   std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int err_read_ = -1;
+  // Empty once reaped.
+  std::optional<fixture::process::SpawnedChild> child_;
+  posix::UniqueFd err_read_;
   bool err_ended_ = false;
   std::string err_;
 };

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "run_captured.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "harness/run.hpp"
 #include "harness/warnings.hpp"
 #include "run_captured.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {

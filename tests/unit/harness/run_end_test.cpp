@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "demo_run.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {

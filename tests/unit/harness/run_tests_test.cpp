@@ -11,8 +11,10 @@
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
 #include "run_captured.hpp"
-#include "unit/by_label.hpp"
-#include "unit/scoped_env.hpp"
+#include "test_support/by_label.hpp"
+#include "test_support/scoped_env.hpp"
+
+using unit_test::ScopedEnv;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run_captured.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
 

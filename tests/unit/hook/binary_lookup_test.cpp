@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/scoped_env.hpp"
+#include "test_support/scoped_env.hpp"
+
+using unit_test::ScopedEnv;
 
 namespace fs = std::filesystem;
 

@@ -23,7 +23,9 @@
 #include "support/hook/run_hook_check.hpp"
 #include "support/process/event_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/scoped_env.hpp"
+#include "test_support/scoped_env.hpp"
+
+using unit_test::ScopedEnv;
 
 namespace fs = std::filesystem;
 using fixture::EnvPairs;

@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "support/hook/launcher.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 using fixture::BinarySource;
 using fixture::ExitStatus;
@@ -23,14 +26,11 @@ using fixture::process::StopReason;
 using std::chrono::milliseconds;
 
 struct ExcerptCase {
-  const char* name;
+  const char* label;
   std::string bytes;
   std::size_t max_bytes;
   std::string shown;
 };
-
-// Names the case in failure messages instead of dumping its bytes.
-std::ostream& operator<<(std::ostream& out, const ExcerptCase& test_case) { return out << test_case.name; }
 
 class VisibleExcerpt : public testing::TestWithParam<ExcerptCase> {};
 
@@ -51,16 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "aaaa\n[... 12 bytes left out ...]\nbbbb"},
         ExcerptCase{"cut_at_character_boundaries", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 6,
                     "\xC3\xA9\n[... 8 bytes left out ...]\n\xC3\xA9"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    unit_test::ByLabel());
 
 struct CommandLineCase {
-  const char* name;
+  const char* label;
   std::vector<std::string> pieces;
   std::string shown;
 };
-
-// Names the case in failure messages instead of dumping its bytes.
-std::ostream& operator<<(std::ostream& out, const CommandLineCase& test_case) { return out << test_case.name; }
 
 class ShownCommandLine : public testing::TestWithParam<CommandLineCase> {};
 
@@ -78,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"a\x1B"
                                      "b"},
                                     "'a\\x1Bb'"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    unit_test::ByLabel());
 
 HookRun beside_program_run() {
   HookRun run;
@@ -89,13 +86,10 @@ HookRun beside_program_run() {
 }
 
 struct TranscriptCase {
-  const char* name;
+  const char* label;
   HookRun run;
   std::string transcript;
 };
-
-// Names the case in failure messages instead of dumping its bytes.
-std::ostream& operator<<(std::ostream& out, const TranscriptCase& test_case) { return out << test_case.name; }
 
 class FormatTranscript : public testing::TestWithParam<TranscriptCase> {};
 
@@ -167,8 +161,7 @@ std::vector<TranscriptCase> transcript_cases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatTranscript, testing::ValuesIn(transcript_cases()),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FormatTranscript, testing::ValuesIn(transcript_cases()), unit_test::ByLabel());
 
 TEST(FormatTranscript, LongStreamIsCutWithANoteOfWhatWasLeftOut) {
   HookRun run = beside_program_run();
@@ -180,15 +173,12 @@ TEST(FormatTranscript, LongStreamIsCutWithANoteOfWhatWasLeftOut) {
 }
 
 struct StopMessageCase {
-  const char* name;
+  const char* label;
   std::optional<StopReason> reason;
   bool started;
   int signal;
   std::string message;
 };
-
-// Names the case in failure messages instead of dumping its bytes.
-std::ostream& operator<<(std::ostream& out, const StopMessageCase& test_case) { return out << test_case.name; }
 
 class StopMessage : public testing::TestWithParam<StopMessageCase> {};
 
@@ -210,6 +200,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     "yix hook-check interrupted by SIGTERM; killed its process group"},
                     StopMessageCase{"interrupted_before_the_start", StopReason::interrupted, false, SIGINT,
                                     "yix hook-check not started: the run was interrupted by SIGINT"}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    unit_test::ByLabel());
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "unit/scoped_env.hpp"
+#include "test_support/scoped_env.hpp"
+
+using unit_test::ScopedEnv;
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

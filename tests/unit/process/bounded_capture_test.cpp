@@ -8,19 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/by_label.hpp"
+
 namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 using fixture::process::BoundedCapture;
 
 struct CaptureCase {
-  const char* name;
+  const char* label;
   std::size_t limit;
   std::vector<std::string> chunks;
   std::string kept;
   std::uint64_t dropped;
 };
-
-std::ostream& operator<<(std::ostream& out, const CaptureCase& test_case) { return out << test_case.name; }
 
 class BoundedCaptureTest : public testing::TestWithParam<CaptureCase> {};
 
@@ -37,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoundedCaptureTest,
                                          CaptureCase{"chunk_across_the_bound", 4, {"abc", "def"}, "abcd", 2},
                                          CaptureCase{"chunks_after_the_bound", 3, {"abc", "de", "f", ""}, "abc", 3},
                                          CaptureCase{"zero_bound", 0, {"abc", "de"}, "", 5}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         unit_test::ByLabel());
 
 TEST(BoundedCaptureTest, StorageStaysWithinTheBound) {
   constexpr std::size_t limit = 100000;

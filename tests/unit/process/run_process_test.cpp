@@ -24,9 +24,12 @@
 #include "child_double_command.hpp"
 #include "support/process/event_fd.hpp"
 #include "support/process/pipe.hpp"
-#include "unit/outer_bound.hpp"
+#include "test_support/by_label.hpp"
+#include "test_support/outer_bound.hpp"
 
 namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 using fixture::process::CompletedProcess;
 using fixture::process::RunOptions;
@@ -72,7 +75,7 @@ std::optional<pid_t> grandchild_pid(const std::string& stdout_bytes) {
 enum class Stop { deadline, interrupt_later, interrupt_before, deadline_before };
 
 struct StopCase {
-  const char* name;
+  const char* label;
   const char* actions;
   Stop stop;
   StopReason reason;
@@ -81,9 +84,6 @@ struct StopCase {
   bool child_killed;
   bool has_grandchild;
 };
-
-// Names the case in failure messages instead of dumping its bytes.
-std::ostream& operator<<(std::ostream& out, const StopCase& test_case) { return out << test_case.name; }
 
 class StoppedRun : public testing::TestWithParam<StopCase> {};
 
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRun,
                                                   StopReason::interrupted, false, false, false},
                                          StopCase{"deadline_passed_before_the_start", "exit=0", Stop::deadline_before,
                                                   StopReason::deadline, false, false, false}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         unit_test::ByLabel());
 
 TEST(RunProcess, RunEndingByItselfLeavesNothingOfItsGroup) {
   const CompletedProcess completed = fixture::process::run_process(child_double("grandchild_detached exit=4"), "",
@@ -182,11 +182,9 @@ TEST(RunProcess, WithinItsLimitsARunReturnsAllItsOutput) {
 // child raises the interrupt itself, through its standard error, right after
 // writing: its output is then certainly in the pipe, not yet read.
 struct CancelCase {
-  const char* name;
+  const char* label;
   bool by_interrupt;
 };
-
-std::ostream& operator<<(std::ostream& out, const CancelCase& test_case) { return out << test_case.name; }
 
 class CancelledRun : public testing::TestWithParam<CancelCase> {};
 
@@ -219,7 +217,7 @@ TEST_P(CancelledRun, KeepsWhatThePipeHeld) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelledRun,
                          testing::Values(CancelCase{"interrupted", true}, CancelCase{"at_deadline", false}),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+                         unit_test::ByLabel());
 
 // The child closes its standard error and exits at once; a process it
 // started still holds standard output and writes to it later. Without a time

@@ -18,9 +18,12 @@
 #include "child_double_command.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/process/run_process.hpp"
-#include "unit/outer_bound.hpp"
+#include "test_support/by_label.hpp"
+#include "test_support/outer_bound.hpp"
 
 namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 
 namespace fs = std::filesystem;
 using fixture::process::RunOptions;
@@ -54,12 +57,10 @@ std::string identity(const struct stat& status) {
 enum class Choice { pipe, descriptor, null_device, closed };
 
 struct ChoiceCase {
-  const char* name;
+  const char* label;
   int stream;
   Choice choice;
 };
-
-std::ostream& operator<<(std::ostream& out, const ChoiceCase& test_case) { return out << test_case.name; }
 
 class StreamChoiceTest : public testing::TestWithParam<ChoiceCase> {};
 
@@ -138,8 +139,7 @@ std::vector<ChoiceCase> choice_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StreamChoiceTest, testing::ValuesIn(choice_cases()),
-                         [](const auto& test_case) { return std::string(test_case.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StreamChoiceTest, testing::ValuesIn(choice_cases()), unit_test::ByLabel());
 
 // A descriptor given for an output receives what the child writes there,
 // and the runner captures nothing of it.

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support/by_label.hpp"
 #include "text/utf8.hpp"
-#include "unit/by_label.hpp"
 
 namespace {
 

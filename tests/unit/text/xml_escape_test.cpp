@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "file_util.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "warning_check.hpp"
 #include "yix_run.hpp"
 

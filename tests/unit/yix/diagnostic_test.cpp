@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {

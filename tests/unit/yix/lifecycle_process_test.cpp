@@ -13,7 +13,7 @@
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "yix_run.hpp"
 
 namespace {
@@ -29,8 +29,8 @@ using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
-// Not the version the seven tests force, so that a primer or a sentinel that
-// always says 9.9.9 shows.
+// Not the version primer_first_run's tests force, so that a primer or a
+// sentinel that always says 9.9.9 shows.
 constexpr const char* GOLDEN_VERSION = "10.20.300";
 const fs::path GOLDEN_FILE = fs::path(QOR_YIX_GOLDEN_DIR) / "primer_envelope_10.20.300.txt";
 

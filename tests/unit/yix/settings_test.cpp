@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_pipe.hpp"
-#include "unit/by_label.hpp"
+#include "test_support/by_label.hpp"
 #include "warning_check.hpp"
 #include "yix_run.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
-// Names the parameterised GoogleTest cases of every unit test program after
-// their `label` field, and prints a case as its label, so that the names
+// Names the parameterised GoogleTest cases of every test program after their
+// `label` field, and prints a case as its label, so that the names
 // ctest discovers stay short and stable instead of carrying a byte dump of
 // the case.
 

@@ -16,15 +16,15 @@
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
-#include "test_pipe.hpp"
+#include "posix_test_util.hpp"
 
 namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-using yix_test::make_pipe;
-using yix_test::Pipe;
+using posix_test::make_pipe;
+using posix_test::Pipe;
 
 void fill(const Pipe& pipe) {
   const int flags = ::fcntl(pipe.write_end.get(), F_GETFL);

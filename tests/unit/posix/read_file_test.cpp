@@ -15,9 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "file_util.hpp"
-#include "support/sandbox/temp_dir.hpp"
-#include "unit/by_label.hpp"
+#include "posix_test_util.hpp"
+#include "test_support/by_label.hpp"
 
 namespace {
 
@@ -36,7 +35,7 @@ struct ReadCase {
 class ReadFileTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadFileTest, ReadsOnlyARegularFileWithinTheBound) {
-  const fixture::TempDir dir;
+  const posix_test::ScratchDir dir;
   const fs::path path = dir.path() / "file";
   GetParam().plant(path);
   // On another thread, so that a reader that blocks fails the test instead
@@ -51,14 +50,15 @@ void make_fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadFileTest,
     testing::Values(
-        ReadCase{"regular", [](const fs::path& p) { (void)yix_test::write_bytes(p, "text\n"); }, "text\n"},
-        ReadCase{"empty", [](const fs::path& p) { (void)yix_test::write_bytes(p, ""); }, ""},
-        ReadCase{"at_the_bound", [](const fs::path& p) { (void)yix_test::write_bytes(p, std::string(BOUND, 'x')); },
+        ReadCase{"regular", [](const fs::path& p) { (void)posix_test::write_bytes(p, "text\n"); }, "text\n"},
+        ReadCase{"empty", [](const fs::path& p) { (void)posix_test::write_bytes(p, ""); }, ""},
+        ReadCase{"at_the_bound", [](const fs::path& p) { (void)posix_test::write_bytes(p, std::string(BOUND, 'x')); },
                  std::string(BOUND, 'x')},
         ReadCase{"one_byte_past_the_bound",
-                 [](const fs::path& p) { (void)yix_test::write_bytes(p, std::string(BOUND + 1, 'x')); }, std::nullopt},
+                 [](const fs::path& p) { (void)posix_test::write_bytes(p, std::string(BOUND + 1, 'x')); },
+                 std::nullopt},
         ReadCase{"far_past_the_bound",
-                 [](const fs::path& p) { (void)yix_test::write_bytes(p, std::string(100 * BOUND, 'x')); },
+                 [](const fs::path& p) { (void)posix_test::write_bytes(p, std::string(100 * BOUND, 'x')); },
                  std::nullopt},
         ReadCase{"missing", [](const fs::path&) {}, std::nullopt},
         ReadCase{"directory", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt},
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"link_to_dev_null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, std::nullopt},
         ReadCase{"link_to_regular_file",
                  [](const fs::path& p) {
-                   (void)yix_test::write_bytes(p.parent_path() / "target", "via link");
+                   (void)posix_test::write_bytes(p.parent_path() / "target", "via link");
                    fs::create_symlink(p.parent_path() / "target", p);
                  },
                  "via link"},

@@ -1,0 +1,69 @@
+#pragma once
+// What the tests of the POSIX helpers need around them, built on those
+// helpers alone so that their test program links nothing else: a pipe, a
+// scratch directory, exact bytes in a file.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "posix/system_call.hpp"
+#include "posix/unique_fd.hpp"
+
+namespace posix_test {
+
+struct Pipe {
+  posix::UniqueFd read_end;
+  posix::UniqueFd write_end;
+};
+
+// Close-on-exec from the start; `flags` may add O_NONBLOCK to both ends.
+// Throws std::system_error naming pipe2.
+[[nodiscard]] inline Pipe make_pipe(int flags = 0) {
+  int fds[2] = {-1, -1};
+  posix::check_errno(::pipe2(fds, O_CLOEXEC | flags), "pipe2");
+  return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
+}
+
+// A new, empty directory under the temporary directory (which honours
+// TMPDIR), removed with everything in it when the owner lets it go.
+class [[nodiscard]] ScratchDir {
+ public:
+  // Throws std::system_error naming mkdtemp and the template.
+  ScratchDir() {
+    std::string name = (std::filesystem::temp_directory_path() / "posix_test.XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) throw posix::os_error(errno, "mkdtemp " + name);
+    path_ = name;
+  }
+  // A directory that cannot be removed fails the running test, naming it.
+  ~ScratchDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (error) ADD_FAILURE() << "could not remove " << path_ << ": " << error.message() << "; remove it by hand";
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Creates or truncates `path` with exactly `bytes`; false when that fails.
+[[nodiscard]] inline bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file.flush());
+}
+
+}  // namespace posix_test
