@@ -28,7 +28,7 @@ static void die(const char* what) {
 }
 
 /* Runs yix hook-check once in `home`; returns its wait status. */
-static int run_once(const char* yix, const char* home, const char* record, int echo_guard) {
+static int run_once(char* yix, const char* home, const char* record, int echo_guard) {
   char qor_home[4200], plugin_root[4200], home_variable[4200], profile[4200], path[8192];
   snprintf(qor_home, sizeof qor_home, "QOR_HOME=%s", home);
   snprintf(plugin_root, sizeof plugin_root, "CLAUDE_PLUGIN_ROOT=%s", home);
@@ -38,7 +38,7 @@ static int run_once(const char* yix, const char* home, const char* record, int e
   snprintf(path, sizeof path, "PATH=%s", inherited_path ? inherited_path : "/usr/bin:/bin");
   char* envp[] = {qor_home, plugin_root, home_variable, profile, "QOR_OVERRIDE_PKG_VERSION=9.9.9",
                   "QOR_TRAMPOLINE_GUARD=1", path, echo_guard ? "YIX_ECHO_COMMUNE=1" : NULL, NULL};
-  char* argv[] = {(char*)yix, "hook-check", NULL};
+  char* argv[] = {yix, "hook-check", NULL};
 
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) die("pipe2");
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  const char* yix = argv[1];
+  char* yix = argv[1];
   struct {
     const char* record;
     int echo_guard;

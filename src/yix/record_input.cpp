@@ -9,6 +9,9 @@
 #include "posix/system_call.hpp"
 #include "posix/timed_io.hpp"
 
+// The read loop below tests EAGAIN alone.
+static_assert(EAGAIN == EWOULDBLOCK, "a would-block read must report EAGAIN");
+
 namespace yix {
 
 RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds timeout) {
@@ -26,7 +29,7 @@ RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds
     const std::size_t wanted = room < chunk.size() ? room + 1 : chunk.size();
     const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), wanted); });
     if (got < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;  // readiness another reader took first: wait again
+      if (errno == EAGAIN) continue;  // readiness another reader took first (EWOULDBLOCK is EAGAIN): wait again
       input.end = RecordInput::End::read_failed;
       input.read_errno = errno;
       return input;

@@ -430,7 +430,7 @@ std::size_t address_space_in_use() {
   return 0;
 }
 
-[[noreturn]] void check_under_address_space_limit(const fs::path& home) {
+[[noreturn, maybe_unused]] void check_under_address_space_limit(const fs::path& home) {
   const std::size_t ceiling = address_space_in_use() + (std::size_t{64} << 20);
   const rlimit limit{ceiling, ceiling};
   if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);

@@ -295,7 +295,7 @@ std::size_t address_space_in_use() {
   return 0;
 }
 
-[[noreturn]] void capture_under_address_space_limit() {
+[[noreturn, maybe_unused]] void capture_under_address_space_limit() {
   const std::size_t headroom = std::size_t{64} << 20;
   const rlimit limit{address_space_in_use() + headroom, address_space_in_use() + headroom};
   if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
