@@ -92,6 +92,11 @@ void hook_transcript(benchmark::State& state) {
 }
 BENCHMARK(hook_transcript)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// Its real time is mostly not the frame's: removing the home's directory
+// frees the directory's block, and an ext4 file system mounted with
+// `discard` then waits for the device to trim that block (up to 3 ms on a
+// virtual disk, in the kernel, with the CPU idle). Every run that makes and
+// removes a fresh home pays it, eight_hook_runs as much as the suite.
 void test_frame(benchmark::State& state) {
   for (auto _ : state) {
     const fixture::TestFrame frame;
