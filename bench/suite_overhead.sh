@@ -7,8 +7,8 @@
 #
 #   bench/suite_overhead.sh [BIN_DIR]     (default: build/bin)
 #
-# Run it under the build lock so that nothing else competes for the cores:
-#   flock /work/.build.lock bench/suite_overhead.sh
+# Run it on a quiet machine: anything else competing for the cores spoils
+# the ratio.
 set -euo pipefail
 bin=$(realpath "${1:-build/bin}")
 command -v hyperfine >/dev/null || { echo "needs hyperfine (scripts/ensure-deps hyperfine)" >&2; exit 1; }
