@@ -23,6 +23,7 @@
 #include "support/hook/run_hook_check.hpp"
 #include "support/process/event_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_support/address_space.hpp"
 #include "test_support/scoped_env.hpp"
 
 using unit_test::ScopedEnv;
@@ -407,13 +408,6 @@ TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
 
 // Under an address-space limit the capture of a flooding hook cannot grow:
 // the test must end with an error saying so, never judge an empty capture.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_NO_ADDRESS_SPACE_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_NO_ADDRESS_SPACE_LIMIT 1
-#endif
-#endif
 
 // The exit codes of the forked check.
 constexpr int ERROR_WITH_MESSAGE = 3;
@@ -421,14 +415,7 @@ constexpr int RETURNED = 4;
 constexpr int FAILED = 5;
 constexpr int OTHER_ERROR = 6;
 
-// Virtual memory in use by this process now, in bytes.
-std::size_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
-  }
-  return 0;
-}
+using unit_test::address_space_in_use;
 
 [[noreturn, maybe_unused]] void check_under_address_space_limit(const fs::path& home) {
   const std::size_t ceiling = address_space_in_use() + (std::size_t{64} << 20);

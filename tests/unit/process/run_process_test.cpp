@@ -24,6 +24,7 @@
 #include "child_double_command.hpp"
 #include "support/process/event_fd.hpp"
 #include "support/process/pipe.hpp"
+#include "test_support/address_space.hpp"
 #include "test_support/by_label.hpp"
 #include "test_support/outer_bound.hpp"
 
@@ -275,25 +276,11 @@ TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {
 
 // Under an address-space limit the capture cannot grow to its bound: the run
 // must end in std::bad_alloc, not in an empty or shortened capture.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QOR_NO_ADDRESS_SPACE_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QOR_NO_ADDRESS_SPACE_LIMIT 1
-#endif
-#endif
 
 constexpr int BAD_ALLOC_EXIT = 3;
 constexpr int CAPTURED_EXIT = 4;
 
-// Virtual memory in use by this process now, in bytes.
-std::size_t address_space_in_use() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
-  }
-  return 0;
-}
+using unit_test::address_space_in_use;
 
 [[noreturn, maybe_unused]] void capture_under_address_space_limit() {
   const std::size_t headroom = std::size_t{64} << 20;
