@@ -8,7 +8,6 @@
  *
  *   bench/eight_hook_runs YIX
  */
-#define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
