@@ -33,10 +33,9 @@ bool is_readable(int fd) {
   return ::poll(&entry, 1, 0) > 0;
 }
 
-// The parent's side of one stream chosen as a pipe.
+// The parent's side of one stream chosen as a pipe; empty for the others.
 struct PipedStream {
   Pipe pipe;
-  bool used = false;
 };
 
 // Makes the pipe of a stream chosen as one, and says what the child gets.
@@ -44,7 +43,6 @@ struct PipedStream {
 StreamChoice prepare(StreamChoice choice, PipedStream& piped, bool child_reads) {
   if (choice.kind() != StreamChoice::Kind::pipe) return choice;
   piped.pipe = make_pipe();
-  piped.used = true;
   // The parent's end only; the child's stays blocking, as programs expect of
   // their standard streams.
   set_non_blocking(child_reads ? piped.pipe.write_end : piped.pipe.read_end);
