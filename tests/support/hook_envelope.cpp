@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "text/utf8.hpp"
 
 namespace fixture {
@@ -24,28 +26,112 @@ bool is_blank(std::string_view line) {
   return true;
 }
 
-// The line as one JSON value, or discarded. Only JSON white space may
-// surround the value: the parser would also skip a leading byte-order mark,
-// which the envelope format does not allow, and it takes a NUL byte for the
-// end of its input whatever length it is given, so a line with a NUL (which
-// is never JSON white space nor allowed raw in a string) is refused here.
-json parse_line(std::string_view line) {
-  if (line.starts_with("\xEF\xBB\xBF") || line.find('\0') != std::string_view::npos) {
-    return json(json::value_t::discarded);
-  }
-  return json::parse(line.begin(), line.end(), nullptr, /*allow_exceptions=*/false);
-}
+// What one line says at /hookSpecificOutput/hookEventName and
+// /hookSpecificOutput/additionalContext, read as the parser goes instead of
+// from a tree: a hook's line may be megabytes of nesting that no envelope
+// needs, and a tree of it would cost many times the line's size. Only the
+// two members are kept; the parser's own state is one bit per open
+// container. Where a key repeats, the last one counts, as in a parsed tree.
+class EnvelopeMembers final : public nlohmann::json_sax<json> {
+ public:
+  [[nodiscard]] bool is_envelope() const noexcept { return top_is_object_ && names_pre_tool_use_; }
+  [[nodiscard]] std::optional<std::string>& additional_context() noexcept { return additional_context_; }
 
-const json* lookup(const json& value, const json::json_pointer& pointer) {
-  try {
-    return &value.at(pointer);
-  } catch (const json::exception&) {
-    return nullptr;  // the pointer does not resolve in this value
-  }
-}
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t) override { return scalar(); }
+  bool number_unsigned(number_unsigned_t) override { return scalar(); }
+  bool number_float(number_float_t, const string_t&) override { return scalar(); }
+  bool binary(binary_t&) override { return scalar(); }
 
-const json::json_pointer EVENT_NAME("/hookSpecificOutput/hookEventName");
-const json::json_pointer ADDITIONAL_CONTEXT("/hookSpecificOutput/additionalContext");
+  bool string(string_t& value) override {
+    if (depth_ == INNER_DEPTH && in_specific_output_) {
+      if (member_ == Member::event_name) names_pre_tool_use_ = value == "PreToolUse";
+      if (member_ == Member::additional_context) additional_context_ = std::move(value);
+    } else {
+      value_starts(false);
+    }
+    return true;
+  }
+
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) top_is_object_ = true;
+    value_starts(true);
+    ++depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    value_starts(false);
+    ++depth_;
+    return true;
+  }
+  bool end_object() override { return end_container(); }
+  bool end_array() override { return end_container(); }
+
+  bool key(string_t& name) override {
+    if (depth_ == OUTER_DEPTH) specific_output_key_ = name == "hookSpecificOutput";
+    if (depth_ == INNER_DEPTH && in_specific_output_) {
+      member_ = name == "hookEventName"       ? Member::event_name
+                : name == "additionalContext" ? Member::additional_context
+                                              : Member::other;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  // Depth counts the open containers: the members of the top object are at
+  // 1, those of hookSpecificOutput at 2.
+  static constexpr std::size_t OUTER_DEPTH = 1;
+  static constexpr std::size_t INNER_DEPTH = 2;
+  enum class Member { other, event_name, additional_context };
+
+  bool scalar() {
+    value_starts(false);
+    return true;
+  }
+
+  // A value other than a string begins at the current depth.
+  void value_starts(bool is_object) {
+    if (depth_ == OUTER_DEPTH && specific_output_key_) {
+      // A (repeated) hookSpecificOutput replaces whatever an earlier one held.
+      in_specific_output_ = is_object;
+      names_pre_tool_use_ = false;
+      additional_context_.reset();
+    } else if (depth_ == INNER_DEPTH && in_specific_output_) {
+      if (member_ == Member::event_name) names_pre_tool_use_ = false;
+      if (member_ == Member::additional_context) additional_context_.reset();
+    }
+  }
+
+  bool end_container() {
+    --depth_;
+    if (depth_ == OUTER_DEPTH) in_specific_output_ = false;
+    return true;
+  }
+
+  std::size_t depth_ = 0;
+  bool top_is_object_ = false;
+  bool specific_output_key_ = false;
+  bool in_specific_output_ = false;
+  Member member_ = Member::other;
+  bool names_pre_tool_use_ = false;
+  std::optional<std::string> additional_context_;
+};
+
+// The line as one JSON value, read for the envelope's two members; none
+// when it is not JSON. Only JSON white space may surround the value: the
+// parser would also skip a leading byte-order mark, which the envelope
+// format does not allow, and it takes a NUL byte for the end of its input
+// whatever length it is given, so a line with a NUL (which is never JSON
+// white space nor allowed raw in a string) is refused here.
+std::optional<EnvelopeMembers> read_line(std::string_view line) {
+  if (line.starts_with("\xEF\xBB\xBF") || line.find('\0') != std::string_view::npos) return std::nullopt;
+  EnvelopeMembers members;
+  if (!json::sax_parse(line.begin(), line.end(), &members)) return std::nullopt;
+  return members;
+}
 
 }  // namespace
 
@@ -57,14 +143,10 @@ harness::Option<std::string> extract_additional_context(std::string_view stdout_
     if (line_feed != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
 
     if (is_blank(line)) continue;
-    const json value = parse_line(line);
-    if (value.is_discarded()) continue;
-    const json* event_name = lookup(value, EVENT_NAME);
-    if (event_name == nullptr || !event_name->is_string() || *event_name != "PreToolUse") continue;
-
-    const json* context = lookup(value, ADDITIONAL_CONTEXT);
-    if (context == nullptr || !context->is_string()) return std::nullopt;
-    return context->get<std::string>();
+    std::optional<EnvelopeMembers> members = read_line(line);
+    if (!members || !members->is_envelope()) continue;
+    if (!members->additional_context()) return std::nullopt;
+    return std::move(*members->additional_context());
   }
   return std::nullopt;
 }
