@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "posix/atomic_file.hpp"
 #include "posix/read_file.hpp"
 #include "posix/system_call.hpp"
-#include "yix/atomic_file.hpp"
 #include "yix/directory_lock.hpp"
 #include "yix/json_text.hpp"
 
@@ -58,10 +58,10 @@ Claim claim_sentinel(const std::filesystem::path& home, std::string_view version
   const DirectoryLock lock(home, lock_timeout);
   // Writers create temporaries only under this lock, so any found now
   // belong to writers that died before their rename.
-  remove_stale_temporaries(lock.fd(), SENTINEL_FILE_NAME);
+  posix::remove_stale_temporaries(lock.fd(), SENTINEL_FILE_NAME);
   // Another run may have claimed while this one waited for the lock.
   if (records(home, version)) return Claim::already_recorded;
-  replace_file_atomically(home, SENTINEL_FILE_NAME, content);
+  posix::replace_file_atomically(home, SENTINEL_FILE_NAME, content);
   return Claim::claimed;
 }
 

@@ -1,6 +1,6 @@
 // Replacing a file through a temporary and a rename.
 
-#include "yix/atomic_file.hpp"
+#include "posix/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,17 +10,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "file_util.hpp"
 #include "posix/unique_fd.hpp"
-#include "support/sandbox/temp_dir.hpp"
+#include "posix_test_util.hpp"
 #include "test_support/by_label.hpp"
 
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
-using yix_test::read_bytes;
-using yix_test::write_bytes;
+using posix_test::read_bytes;
+using posix_test::write_bytes;
 
 // The directory's entries, to show that no temporary is left behind.
 std::size_t entry_count(const fs::path& directory) {
@@ -28,8 +27,8 @@ std::size_t entry_count(const fs::path& directory) {
 }
 
 TEST(AtomicFileTest, CreatesTheFileWithExactlyTheContent) {
-  const fixture::TempDir dir;
-  yix::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})");
+  const posix_test::ScratchDir dir;
+  posix::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})");
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), R"({"version":"9.9.9"})");
   EXPECT_EQ(entry_count(dir.path()), 1U);
 }
@@ -49,10 +48,10 @@ class [[nodiscard]] ScopedUmask {
 
 TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
   for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}, mode_t{0}}) {
-    const fixture::TempDir dir;
+    const posix_test::ScratchDir dir;
     {
       const ScopedUmask umask(mask);
-      yix::replace_file_atomically(dir.path(), "state.json", "x");
+      posix::replace_file_atomically(dir.path(), "state.json", "x");
     }
     struct stat info {};
     ASSERT_EQ(::stat((dir.path() / "state.json").c_str(), &info), 0);
@@ -61,19 +60,19 @@ TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
 }
 
 TEST(AtomicFileTest, ReplacesALongerFileWithoutLeftovers) {
-  const fixture::TempDir dir;
+  const posix_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", std::string(500, 'z')));
-  yix::replace_file_atomically(dir.path(), "state.json", "new");
+  posix::replace_file_atomically(dir.path(), "state.json", "new");
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
 }
 
 TEST(AtomicFileTest, ReplacesAPlantedSymlinkInsteadOfWritingThroughIt) {
-  const fixture::TempDir dir;
+  const posix_test::ScratchDir dir;
   const fs::path target = dir.path() / "elsewhere";
   ASSERT_TRUE(write_bytes(target, "precious"));
   fs::create_symlink(target, dir.path() / "state.json");
 
-  yix::replace_file_atomically(dir.path(), "state.json", "new");
+  posix::replace_file_atomically(dir.path(), "state.json", "new");
 
   EXPECT_FALSE(fs::is_symlink(dir.path() / "state.json"));
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
@@ -81,10 +80,10 @@ TEST(AtomicFileTest, ReplacesAPlantedSymlinkInsteadOfWritingThroughIt) {
 }
 
 TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
-  const fixture::TempDir dir;
+  const posix_test::ScratchDir dir;
   fs::create_directory(dir.path() / "state.json");  // rename cannot replace a directory with a file
   try {
-    yix::replace_file_atomically(dir.path(), "state.json", "new");
+    posix::replace_file_atomically(dir.path(), "state.json", "new");
     FAIL() << "a directory in the way must make the write fail";
   } catch (const std::system_error& error) {
     EXPECT_NE(std::string(error.what()).find((dir.path() / "state.json").string()), std::string::npos) << error.what();
@@ -94,8 +93,8 @@ TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
 }
 
 TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
-  const fixture::TempDir dir;
-  EXPECT_THROW(yix::replace_file_atomically(dir.path() / "missing", "state.json", "x"), std::system_error);
+  const posix_test::ScratchDir dir;
+  EXPECT_THROW(posix::replace_file_atomically(dir.path() / "missing", "state.json", "x"), std::system_error);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
@@ -108,13 +107,13 @@ struct LeftoverCase {
 class StaleTemporaryTest : public testing::TestWithParam<LeftoverCase> {};
 
 TEST_P(StaleTemporaryTest, OnlyTheTemporariesOfTheNameAreRemoved) {
-  const fixture::TempDir dir;
+  const posix_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / GetParam().entry, "left behind"));
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", "kept"));
   const posix::UniqueFd directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(directory.valid());
 
-  yix::remove_stale_temporaries(directory.get(), "state.json");
+  posix::remove_stale_temporaries(directory.get(), "state.json");
 
   EXPECT_EQ(fs::exists(dir.path() / GetParam().entry), !GetParam().removed);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "kept");

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace yix {
+namespace posix {
 
 // Writes `content` to a new temporary file ".<name>.XXXXXX" in `directory`
 // (six random letters and digits), then renames it over `directory`/`name`.
@@ -26,4 +26,4 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
 // be removed costs nothing but its bytes.
 void remove_stale_temporaries(int directory_fd, std::string_view name) noexcept;
 
-}  // namespace yix
+}  // namespace posix

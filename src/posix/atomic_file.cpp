@@ -1,4 +1,4 @@
-#include "yix/atomic_file.hpp"
+#include "posix/atomic_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 
-namespace yix {
+namespace posix {
 namespace {
 
 constexpr std::string_view SUFFIX_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -122,4 +122,4 @@ void remove_stale_temporaries(int directory_fd, std::string_view name) noexcept 
   }
 }
 
-}  // namespace yix
+}  // namespace posix
