@@ -19,6 +19,8 @@
 #include "internal/listing.hpp"
 #include "internal/options.hpp"
 #include "internal/output_sink.hpp"
+#include "internal/refusal_report.hpp"
+#include "internal/reporters/report_destination.hpp"
 #include "internal/reporters/report_outputs.hpp"
 #include "internal/run_events.hpp"
 #include "internal/runner.hpp"
@@ -49,6 +51,14 @@ class [[nodiscard]] SigpipeIgnored {
 int fail_with(std::string_view message) {
   fmt::print(stderr, "{}\n", message);
   return EXIT_TESTS_FAILED;
+}
+
+// A run refused before any test: the message, and the reports that the
+// options ask for say so.
+int refuse(const Options& options, std::string_view suite_name, std::string_view message) {
+  const int status = fail_with(message);
+  write_refusal_report(options, suite_name, message);
+  return status;
 }
 
 // The report is part of the result: when any of it could not be written the
@@ -91,6 +101,8 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   std::unique_ptr<ReportOutputs> reports;
   try {
     reports = std::make_unique<ReportOutputs>(report_settings, sink.stream(), options.report_files, options.logfile);
+  } catch (const ReportPathError& error) {
+    return fail_with(error.what());
   } catch (const std::system_error& error) {
     return fail_with(
         fmt::format("error: cannot create the report file: {}; check that its directory exists and is "
@@ -113,6 +125,13 @@ int run_selection(const Selection& selection, const Options& options, const RunP
 
   const auto start = std::chrono::steady_clock::now();
   sink.emit([&] { reporter.run_started({selection.tests.size(), plan.shuffle_seed}); });
+  // The first event wrote every file that is replaced whole: one that could
+  // not be created stops the run before any test.
+  if (const auto error = reports->creation_error()) {
+    const int status = fail_with(fmt::format("error: {}", *error));
+    end_if_unsafe_to_return(watcher, {}, status);
+    return status;
+  }
   RunnerResult result = run_selected(selection.tests, reporter, sink, runner_settings);
   if (result.thread_error) {
     const int status = fail_with(fmt::format("error: {}", *result.thread_error));
@@ -131,7 +150,9 @@ int run_selection(const Selection& selection, const Options& options, const RunP
 
 int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
   const CommandLine command_line = parse_command_line(argc, argv);
-  if (const auto* error = std::get_if<CommandLineError>(&command_line)) return fail_with(error->message);
+  if (const auto* error = std::get_if<CommandLineError>(&command_line)) {
+    return refuse(error->options_read, program_base_name(argc, argv), error->message);
+  }
   if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
     OutputSink sink(STDOUT_FILENO);
     sink.write_text(help->usage);
@@ -169,10 +190,14 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   }
 
   const auto thread_count = resolve_thread_count(options.test_threads, std::getenv(THREAD_COUNT_VARIABLE));
-  if (const auto* error = std::get_if<CommandLineError>(&thread_count)) return fail_with(error->message);
+  if (const auto* error = std::get_if<CommandLineError>(&thread_count)) {
+    return refuse(options, plan.suite_name, error->message);
+  }
   plan.thread_count = std::get<std::size_t>(thread_count);
   const auto time_limit = resolve_time_limit(options.test_timeout, std::getenv(TIME_LIMIT_VARIABLE));
-  if (const auto* error = std::get_if<CommandLineError>(&time_limit)) return fail_with(error->message);
+  if (const auto* error = std::get_if<CommandLineError>(&time_limit)) {
+    return refuse(options, plan.suite_name, error->message);
+  }
   plan.time_limit = std::get<std::optional<std::chrono::seconds>>(time_limit);
 
   return run_selection(selection, options, plan);

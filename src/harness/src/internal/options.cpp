@@ -507,6 +507,13 @@ constexpr std::array<std::pair<OptionSection, std::string_view>, 5> SECTION_TITL
 
 }  // namespace
 
+std::string_view format_name(ReportFormat format) {
+  for (std::size_t i = 0; i < FORMAT_VALUES.size(); ++i) {
+    if (FORMAT_VALUES[i] == format) return FORMAT_NAMES[i];
+  }
+  return FORMAT_NAMES.back();
+}
+
 std::span<const OptionSpec> option_table() { return OPTION_TABLE; }
 
 std::string option_synopsis(const OptionSpec& option) {
@@ -570,8 +577,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   std::optional<std::string> error = parser.error();
   if (!error) error = finish(parser.state());
   if (error) {
-    return CommandLineError{
-        fmt::format("error: {}\n{}\nRun with --help for the options.", *error, usage_line(program))};
+    return CommandLineError{fmt::format("error: {}\n{}\nRun with --help for the options.", *error, usage_line(program)),
+                            std::move(parser.state().options)};
   }
   return std::move(parser.state().options);
 }

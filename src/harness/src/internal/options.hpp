@@ -19,6 +19,9 @@ enum class ColorChoice { automatic, always, never };
 // Whether tests marked ignored run: not at all, only they, or with the others.
 enum class RunIgnored { no, only, include };
 
+// The format's name on the command line: "json" for ReportFormat::json.
+[[nodiscard]] std::string_view format_name(ReportFormat format);
+
 // A report written to a file besides the console's (--report FORMAT=PATH).
 struct ReportFile {
   ReportFormat format = ReportFormat::junit;
@@ -84,6 +87,9 @@ struct HelpRequest {
 
 struct CommandLineError {
   std::string message;
+  // What the command line asked for as far as it could be read, so that a
+  // refused run still writes the reports it names.
+  Options options_read = {};
 };
 
 using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;

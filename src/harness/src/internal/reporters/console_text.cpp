@@ -64,11 +64,19 @@ void write_long_running_line(std::ostream& out, const TestRecord& test) {
 void RunEnd::keep(const TestOutcome& outcome) {
   if (outcome.status == TestStatus::failed) failures_.push_back(outcome);
   if (outcome.status == TestStatus::passed && show_output_) successes_.push_back(outcome);
+  for (const std::string& warning : outcome.warnings) {
+    warning_lines_.push_back(
+        fmt::format("    test {}: {}\n", text::terminal_safe(outcome.record->name), text::terminal_safe(warning)));
+  }
 }
 
 void RunEnd::write(std::ostream& out, const RunTotals& totals) const {
   if (show_output_) write_outputs_section(out, "successes", successes_);
   if (!failures_.empty()) write_outputs_section(out, "failures", failures_);
+  if (!warning_lines_.empty()) {
+    out << "\nwarnings:\n";
+    for (const std::string& line : warning_lines_) out << line;
+  }
   out << "\ntest result: ";
   if (totals.success()) {
     write_colored(out, "ok", Color::green, color_);

@@ -7,6 +7,7 @@
 // instead of acting on the terminal.
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,10 @@ class RunEnd {
   // Keeps `outcome` if the end of the report shows it again.
   void keep(const TestOutcome& outcome);
 
-  // The "successes:" section with --show-output, the "failures:" section, and
-  // "test result: ok. P passed; F failed; ...; finished in S.SSs".
+  // The "successes:" section with --show-output, the "failures:" section, the
+  // "warnings:" section ("    test NAME: TEXT" lines, whatever the tests'
+  // verdicts) and "test result: ok. P passed; F failed; ...; finished in
+  // S.SSs".
   void write(std::ostream& out, const RunTotals& totals) const;
 
  private:
@@ -44,6 +47,7 @@ class RunEnd {
   bool color_;
   std::vector<TestOutcome> successes_;
   std::vector<TestOutcome> failures_;
+  std::vector<std::string> warning_lines_;
 };
 
 }  // namespace harness::internal

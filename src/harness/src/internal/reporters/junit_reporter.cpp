@@ -5,7 +5,9 @@
 // `line` on testcase, `skipped` counts, a timestamp in UTC with its "Z") this
 // follows the readers: Jenkins' JUnit plugin, GitLab, the GitHub test-report
 // actions and xunit-viewer all read these.
-// Written whole when the run ends. Every name, message and output passes
+// Written whole when the run ends; into a file that is replaced after each
+// event (junit_snapshots), also whole at the start and after each test, with
+// what has finished so far. Every name, message and output passes
 // through the XML escaping, so the document stays well-formed whatever the
 // tests print.
 #include <fmt/format.h>
@@ -39,12 +41,35 @@ class JunitReporter final : public Reporter {
  public:
   JunitReporter(const ReportSettings& settings, std::ostream& out) : settings_(settings), out_(out) {}
 
-  void run_started(const RunStart&) override { started_at_ = std::chrono::system_clock::now(); }
+  void run_started(const RunStart&) override {
+    started_at_ = std::chrono::system_clock::now();
+    started_ = std::chrono::steady_clock::now();
+    if (settings_.junit_snapshots) write_document(totals_so_far());
+  }
   void test_started(const TestRecord&) override {}
   void test_running_long(const TestRecord&) override {}
-  void test_finished(const TestOutcome& outcome) override { outcomes_.push_back(outcome); }
+  void test_finished(const TestOutcome& outcome) override {
+    outcomes_.push_back(outcome);
+    if (settings_.junit_snapshots) write_document(totals_so_far());
+  }
 
-  void run_finished(const RunTotals& totals) override {
+  void run_finished(const RunTotals& totals) override { write_document(totals); }
+
+ private:
+  RunTotals totals_so_far() const {
+    RunTotals totals;
+    for (const TestOutcome& outcome : outcomes_) {
+      switch (outcome.status) {
+        case TestStatus::passed: ++totals.passed; break;
+        case TestStatus::failed: ++totals.failed; break;
+        case TestStatus::ignored: ++totals.ignored; break;
+      }
+    }
+    totals.exec_time = std::chrono::steady_clock::now() - started_;
+    return totals;
+  }
+
+  void write_document(const RunTotals& totals) {
     const std::string suite = text::escape_xml_attribute(settings_.suite_name);
     const std::size_t tests = totals.passed + totals.failed + totals.ignored;
     std::size_t errors = 0;
@@ -62,7 +87,6 @@ class JunitReporter final : public Reporter {
     out_ << "  </testsuite>\n</testsuites>\n";
   }
 
- private:
   void write_test_case(const std::string& suite, const TestOutcome& outcome) {
     const TestRecord& test = *outcome.record;
     fmt::print(out_, "    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\" file=\"{}\"", suite,
@@ -100,6 +124,7 @@ class JunitReporter final : public Reporter {
   ReportSettings settings_;
   std::ostream& out_;
   std::chrono::system_clock::time_point started_at_;
+  std::chrono::steady_clock::time_point started_;
   std::vector<TestOutcome> outcomes_;
 };
 

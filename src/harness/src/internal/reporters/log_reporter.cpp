@@ -1,13 +1,30 @@
 // libtest's --logfile: one plain line per finished test, "ok NAME",
 // "failed NAME" or "ignored NAME", with " <S.SSSs>" after the name under
-// --report-time. Names hold no line breaks, so each line is one test.
+// --report-time, then a line "warning NAME: TEXT" for each of its warnings.
+// Names hold no line breaks, and a warning's control characters (its line
+// breaks among them) are escaped, so each line is one test or one warning.
 #include <fmt/format.h>
 #include <fmt/ostream.h>
 
 #include "internal/reporters/reporters.hpp"
+#include "text/terminal_safe.hpp"
 
 namespace harness::internal {
 namespace {
+
+// A warning as one line: what terminal_safe leaves of the control
+// characters, less the line feed.
+std::string one_line(std::string_view warning) {
+  std::string line;
+  for (const char c : text::terminal_safe(warning)) {
+    if (c == '\n') {
+      line += "\\x0A";
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
 
 class LogReporter final : public Reporter {
  public:
@@ -28,6 +45,9 @@ class LogReporter final : public Reporter {
       fmt::print(out_, " <{:.3f}s>", outcome.exec_time.count());
     }
     out_ << '\n';
+    for (const std::string& warning : outcome.warnings) {
+      fmt::print(out_, "warning {}: {}\n", outcome.record->name, one_line(warning));
+    }
   }
 
   void run_finished(const RunTotals&) override {}

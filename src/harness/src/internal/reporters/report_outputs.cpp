@@ -2,32 +2,75 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <system_error>
 
 #include "internal/output_sink.hpp"
+#include "internal/reporters/report_destination.hpp"
 #include "internal/reporters/reporters.hpp"
+#include "posix/atomic_file.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 
 namespace harness::internal {
 
+// One report file. Its reporter writes into a buffer; after each event the
+// buffer goes to the file in one piece: as the whole new content (the JUnit
+// document, through a rename) or as whole lines appended with one write, so
+// that a run killed at any moment leaves a file that holds only complete
+// documents or lines.
 struct ReportOutputs::File {
-  File(std::string file_path, const ReportSettings& settings, bool is_log)
-      : path(std::move(file_path)),
-        fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)),
-        buffer(fd.get()),
-        stream(&buffer) {
-    posix::check_errno(fd.get(), fmt::format("open {}", path));
-    reporter = is_log ? make_log_reporter(settings, stream) : make_reporter(settings, stream);
+  File(ReportDestination where, const ReportSettings& settings, bool is_log) : destination(std::move(where)) {
+    ReportSettings file_settings = settings;
+    replaced = !destination.device && settings.format == ReportFormat::junit && !is_log;
+    file_settings.junit_snapshots = replaced;
+    if (!replaced) open_for_lines();
+    reporter = is_log ? make_log_reporter(file_settings, pending) : make_reporter(file_settings, pending);
   }
 
-  std::string path;
-  posix::UniqueFd fd;
-  FdStreamBuffer buffer;
-  std::ostream stream;
+  // Opened without blocking, so that a FIFO put in the file's place since it
+  // was looked at fails here (ENXIO without a reader) or is refused below
+  // instead of holding the run in open().
+  void open_for_lines() {
+    const std::string path =
+        destination.device ? destination.path : (destination.directory / destination.name).string();
+    fd = posix::UniqueFd(posix::retry_on_eintr(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); }));
+    posix::check_errno(fd.get(), fmt::format("open {}", destination.path));
+    struct stat info {};
+    posix::check_errno(::fstat(fd.get(), &info), fmt::format("fstat {}", destination.path));
+    if (destination.device != !S_ISREG(info.st_mode)) {
+      throw ReportPathError(
+          fmt::format("error: the report file {} changed into something else while it was opened", destination.path));
+    }
+    if (!destination.device) posix::check_errno(::ftruncate(fd.get(), 0), fmt::format("truncate {}", destination.path));
+  }
+
+  // Writes what the reporter wrote since the last commit.
+  void commit() {
+    std::string bytes = std::move(pending).str();
+    pending.str({});
+    if (bytes.empty() || error) return;
+    if (replaced) {
+      try {
+        posix::replace_file_atomically(destination.directory, destination.name, bytes);
+      } catch (const std::system_error& failure) {
+        error = failure.code();
+      }
+    } else if (!posix::write_all(fd.get(), bytes)) {
+      error = std::error_code(errno, std::generic_category());
+    }
+  }
+
+  ReportDestination destination;
+  bool replaced = false;
+  posix::UniqueFd fd;  // for lines and devices
+  std::ostringstream pending;
   std::unique_ptr<Reporter> reporter;
+  std::error_code error;  // the first failed write; later ones are not tried
 };
 
 namespace {
@@ -62,7 +105,7 @@ class TeeReporter final : public Reporter {
     event(console_);
     for (const auto& file : files_) {
       event(*file->reporter);
-      file->stream.flush();
+      file->commit();
     }
     event(warnings_);
     warning_stream_.flush();
@@ -92,13 +135,20 @@ ReportOutputs::ReportOutputs(const ReportSettings& console_settings, std::ostrea
       error_buffer_(STDERR_FILENO),
       error_stream_(&error_buffer_),
       warnings_(make_warning_reporter(error_stream_)) {
+  std::vector<ReportRequest> requests;
+  for (const ReportFile& file : files) {
+    requests.push_back({fmt::format("--report {}=", format_name(file.format)), file.path});
+  }
+  if (logfile) requests.push_back({"--logfile ", *logfile});
+  std::vector<ReportDestination> destinations = settle_report_destinations(requests);
+
   ReportSettings file_settings = console_settings;
   file_settings.color = false;
-  for (const ReportFile& file : files) {
-    file_settings.format = file.format;
-    files_.push_back(std::make_unique<File>(file.path, file_settings, false));
+  for (std::size_t i = 0; i < destinations.size(); ++i) {
+    const bool is_log = i == files.size();
+    if (!is_log) file_settings.format = files[i].format;
+    files_.push_back(std::make_unique<File>(std::move(destinations[i]), file_settings, is_log));
   }
-  if (logfile) files_.push_back(std::make_unique<File>(*logfile, file_settings, true));
   tee_ = std::make_unique<TeeReporter>(*console_, files_, *warnings_, error_stream_);
 }
 
@@ -106,8 +156,18 @@ ReportOutputs::~ReportOutputs() = default;
 
 std::optional<std::string> ReportOutputs::write_error() const {
   for (const auto& file : files_) {
-    if (const std::error_code error = file->buffer.error()) {
-      return fmt::format("failed to write the report file {}: {}", file->path, error.message());
+    if (file->error) {
+      return fmt::format("failed to write the report file {}: {}", file->destination.path, file->error.message());
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ReportOutputs::creation_error() const {
+  for (const auto& file : files_) {
+    if (file->replaced && file->error) {
+      return fmt::format("cannot create the report file {}: {}; check that its directory is writable",
+                         file->destination.path, file->error.message());
     }
   }
   return std::nullopt;

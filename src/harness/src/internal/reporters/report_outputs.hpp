@@ -1,9 +1,10 @@
 #pragma once
 // The reports of one run: the console's, the files that --report and
 // --logfile ask for, and the tests' warnings on standard error, each written
-// by a reporter of its own. The runner sees
-// them as one reporter; every file is flushed after each event, so that a
-// report file is as complete as the run when the run ends.
+// by a reporter of its own. The runner sees them as one reporter. After each
+// event every file holds a whole report of the run so far: the JUnit file is
+// replaced by the document of what has finished, the line reports get their
+// new lines whole (report_destination.hpp says where each file goes).
 
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@ namespace harness::internal {
 
 class ReportOutputs {
  public:
-  // Creates or truncates every file; throws std::system_error naming the
+  // Settles where every file goes, then opens or truncates those written in
+  // place. Throws ReportPathError for a path that cannot take a report (its
+  // message names the option and the file) and std::system_error naming a
   // file that could not be opened.
   ReportOutputs(const ReportSettings& console_settings, std::ostream& console, std::span<const ReportFile> files,
                 const std::optional<std::string>& logfile);
@@ -34,6 +37,11 @@ class ReportOutputs {
   // What failed when a file could not be written in full, naming the file;
   // none when all were.
   [[nodiscard]] std::optional<std::string> write_error() const;
+
+  // What failed when a file that is replaced whole could not be created,
+  // naming the file: known after the first event, which writes every such
+  // file, so that the run can stop before any test.
+  [[nodiscard]] std::optional<std::string> creation_error() const;
 
   // One file and its reporter.
   struct File;

@@ -52,6 +52,9 @@ struct ReportSettings {
   bool report_time = false;    // each test's duration in the pretty report
   bool one_at_a_time = false;  // a thread count of 1: the pretty report names a test when it starts
   std::string suite_name;      // the program's name, for JUnit
+  // JUnit into a file that is replaced after each event: the whole document
+  // of the run so far at its start and after each test, then the report.
+  bool junit_snapshots = false;
 };
 
 [[nodiscard]] std::unique_ptr<Reporter> make_reporter(const ReportSettings& settings, std::ostream& out);
