@@ -23,12 +23,15 @@ void say_ready(const char* name) {
 }
 
 // Ends soon after the run is interrupted, as the fixture does.
-void a_waits_for_interrupt() {
+void wait_for_interrupt(const char* name) {
   harness::test_output() << "waiting for the interruption\n";
-  say_ready("a_waits_for_interrupt");
+  say_ready(name);
   pollfd interrupt{harness::current_test_stop().interrupt_fd, POLLIN, 0};
   (void)::poll(&interrupt, 1, static_cast<int>(std::chrono::milliseconds(LONGEST_WAIT).count()));
 }
+
+void a_waits_for_interrupt() { wait_for_interrupt("a_waits_for_interrupt"); }
+void f_waits_for_interrupt() { wait_for_interrupt("f_waits_for_interrupt"); }
 
 // Heeds nothing: only abandoning its thread ends the run.
 void b_ignores_everything() {
@@ -39,16 +42,17 @@ void b_ignores_everything() {
 
 void c_passes() {}
 
-// How far into the grace after its deadline a late test ends: well inside
-// it (STOP_GRACE is 1 s) whichever way the scheduler errs.
-constexpr auto INTO_THE_GRACE = std::chrono::milliseconds(400);
-
-// Ends after its deadline but before the grace runs out; at once without a
-// time limit.
-void ends_in_the_grace() {
-  if (const auto deadline = harness::current_test_stop().deadline)
-    std::this_thread::sleep_until(*deadline + INTO_THE_GRACE);
+// Ends `late` after its deadline, inside the grace that follows it
+// (STOP_GRACE is 1 s); at once without a time limit.
+void end_in_the_grace(std::chrono::milliseconds late) {
+  if (const auto deadline = harness::current_test_stop().deadline) std::this_thread::sleep_until(*deadline + late);
 }
+
+// Two overruns far enough apart that the second ends well after the first
+// has woken the runner, and still well inside its own grace, whichever way
+// the scheduler errs.
+void d_ends_early_in_the_grace() { end_in_the_grace(std::chrono::milliseconds(200)); }
+void e_ends_late_in_the_grace() { end_in_the_grace(std::chrono::milliseconds(600)); }
 
 constexpr harness::TestRecord record(std::string_view name, void (*body)()) {
   harness::TestRecord test{};
@@ -57,10 +61,12 @@ constexpr harness::TestRecord record(std::string_view name, void (*body)()) {
   return test;
 }
 
-constexpr harness::TestRecord TESTS[] = {
-    record("a_waits_for_interrupt", &a_waits_for_interrupt), record("b_ignores_everything", &b_ignores_everything),
-    record("c_passes", &c_passes), record("d_ends_in_the_grace", &ends_in_the_grace),
-    record("e_ends_in_the_grace", &ends_in_the_grace)};
+constexpr harness::TestRecord TESTS[] = {record("a_waits_for_interrupt", &a_waits_for_interrupt),
+                                         record("b_ignores_everything", &b_ignores_everything),
+                                         record("c_passes", &c_passes),
+                                         record("d_ends_early_in_the_grace", &d_ends_early_in_the_grace),
+                                         record("e_ends_late_in_the_grace", &e_ends_late_in_the_grace),
+                                         record("f_waits_for_interrupt", &f_waits_for_interrupt)};
 
 }  // namespace
 

@@ -162,55 +162,6 @@ TEST(PrettyReportTest, ShowsATestErrorExactlyAsAnAssertionFailure) {
   EXPECT_NE(run.out.find(":\nhelper binary must be built: No such file or directory\n"), std::string::npos) << run.out;
 }
 
-// A directory of its own, removed with what the run wrote into it.
-class ReportFileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "harness-report-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  [[nodiscard]] std::string path(const char* name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  std::filesystem::path dir_;
-};
-
-TEST_F(ReportFileTest, WritesJunitJsonAndTheLogBesideThePrettyConsole) {
-  const auto run = run_captured(TABLE, {"--test-threads", "1", "--report", "junit=" + path("r.xml"), "--report",
-                                        "json=" + path("r.json"), "--logfile", path("run.log")});
-  EXPECT_EQ(run.status, 101);
-  EXPECT_NE(run.out.find("test b_nasty ... FAILED\n"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("<testsuites"), std::string::npos);
-
-  const std::string junit = read(path("r.xml"));
-  EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
-  EXPECT_NE(junit.find("<failure message=\"must be clean: "), std::string::npos) << junit;
-
-  const std::vector<json> events = json_lines(read(path("r.json")));
-  ASSERT_EQ(events.size(), 8u);
-  EXPECT_EQ(events.back()["type"], "suite");
-  EXPECT_EQ(events.back()["event"], "failed");
-
-  EXPECT_EQ(read(path("run.log")), "ok a_ok\nfailed b_nasty\nignored c_skip\n");
-}
-
-TEST_F(ReportFileTest, AFileThatCannotBeCreatedStopsTheRunBeforeAnyTest) {
-  const std::string missing = path("no/such/dir/r.xml");
-  const auto run = run_captured(TABLE, {"--report", "junit=" + missing});
-  EXPECT_EQ(run.status, 101);
-  EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
-}
-
 TEST(JsonReportTest, GivesEachTestsTimeOnlyWithReportTime) {
   const auto run = run_captured(TABLE, {"--format", "json", "--report-time", "a_ok"});
   const std::vector<json> events = json_lines(run.out);
@@ -336,6 +287,38 @@ TEST(WarningReportTest, JunitGivesEachTestItsWarningsAsSystemErr) {
   EXPECT_EQ(run.out.find("<system-err>", b_case), run.out.find("<system-err>warning: left something\n</system-err>"))
       << run.out;
   EXPECT_EQ(run.out.find("must not be shown"), std::string::npos) << run.out;
+}
+
+// The console reports and the log carry the warnings too, whatever the
+// verdicts: a reader of any one report sees what was left behind.
+TEST(WarningReportTest, ConsoleReportsAndTheLogNameEachWarning) {
+  const std::string section =
+      "\nwarnings:\n"
+      "    test a_warns: first: could not remove /tmp/x\n"
+      "    test a_warns: second: \\x1B[31mred\\x1B[0m ]]> <&\"' \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr\\x0D end\n"
+      "    test c_warns_and_fails: left something\n"
+      "\ntest result: FAILED.";
+  for (const char* format : {"pretty", "terse"}) {
+    const auto run = run_captured(WARNING_TABLE, {"--format", format, "--test-threads", "1"});
+    EXPECT_NE(run.out.find(section), std::string::npos) << format << ":\n" << run.out;
+    EXPECT_EQ(run.out.find("must not be shown"), std::string::npos) << run.out;
+  }
+
+  std::string log_path = (std::filesystem::temp_directory_path() / "harness-warning-log-XXXXXX").string();
+  const int fd = ::mkstemp(log_path.data());
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  (void)run_captured(WARNING_TABLE, {"--test-threads", "1", "--logfile", log_path});
+  std::ifstream in(log_path, std::ios::binary);
+  const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ::unlink(log_path.c_str());
+  EXPECT_EQ(log,
+            "ok a_warns\n"
+            "warning a_warns: first: could not remove /tmp/x\n"
+            "warning a_warns: second: \\x1B[31mred\\x1B[0m ]]> <&\"' \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr\\x0D end\n"
+            "ok b_withdraws\n"
+            "failed c_warns_and_fails\n"
+            "warning c_warns_and_fails: left something\n");
 }
 
 TEST(WarningReportTest, OutsideATestGoesToStandardErrorAtOnce) {

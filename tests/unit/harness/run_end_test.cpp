@@ -104,11 +104,40 @@ TEST(TimedOutRunTest, EndsWith101AndACompleteReportWhenATestNeverEnds) {
   EXPECT_NE(run.file("run.log").find("ok c_passes\n"), std::string::npos);
 }
 
-// Two tests at once, both past their deadline and both ending inside the
-// grace: each is judged on its own, and none is given up.
+// A run that nothing can heed: the JUnit file holds, at every moment, a
+// whole document of what has finished, and the JSON file whole lines.
+TEST(KilledRunTest, LeavesAWholeJunitDocumentOfTheTestsThatFinished) {
+  DemoRun run({"--test-threads", "1", "--report", "junit=@/r.xml", "--report", "json=@/r.json", "--exact", "c_passes",
+               "f_waits_for_interrupt"});
+  ASSERT_TRUE(run.wait_for_line("ready f_waits_for_interrupt"));
+  run.send(SIGKILL);
+  const int status = run.wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+
+  const std::string junit = run.file("r.xml");
+  EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
+  EXPECT_NE(junit.find(R"(<testsuites name="interrupt_demo" tests="1" failures="0" errors="0")"), std::string::npos)
+      << junit;
+  EXPECT_NE(junit.find(R"(name="c_passes")"), std::string::npos) << junit;
+  const std::string json = run.file("r.json");
+  ASSERT_TRUE(json.ends_with('\n')) << json;
+  std::istringstream lines(json);
+  std::vector<std::string> events;
+  for (std::string line; std::getline(lines, line);) {
+    const nlohmann::json event = nlohmann::json::parse(line);
+    events.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"suite started", "c_passes started", "c_passes ok",
+                                              "f_waits_for_interrupt started"}))
+      << json;
+}
+
+// Two tests at once, past their deadline by different amounts, each ending
+// inside its grace: the first to end wakes the runner, which still gives the
+// other its whole grace; each is judged on its own, and none is given up.
 TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict) {
-  DemoRun run({"--format", "json", "--test-threads", "2", "--test-timeout", "1", "--exact", "d_ends_in_the_grace",
-               "e_ends_in_the_grace"});
+  DemoRun run({"--format", "json", "--test-threads", "2", "--test-timeout", "1", "--exact", "d_ends_early_in_the_grace",
+               "e_ends_late_in_the_grace"});
   const int status = run.wait();
 
   ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
@@ -122,8 +151,11 @@ TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict)
     sequence.push_back(event.value("name", std::string("suite")) + " " + event["event"].get<std::string>());
     if (event["event"] == "failed" && event["type"] == "test") {
       const std::string output = event.value("stdout", "");
-      EXPECT_TRUE(std::regex_search(output, std::regex("test timed out after 1 s: it ended after 1\\.\\d\\d s")))
-          << output;
+      // d ends at about 1.2 s, e at about 1.6 s.
+      const char* const ended = event["name"] == "d_ends_early_in_the_grace"
+                                    ? "test timed out after 1 s: it ended after 1\\.[23]\\d s"
+                                    : "test timed out after 1 s: it ended after 1\\.[67]\\d s";
+      EXPECT_TRUE(std::regex_search(output, std::regex(ended))) << event["name"] << ": " << output;
       EXPECT_EQ(output.find("abandoned"), std::string::npos) << output;
       ++ended_late;
     }
@@ -131,8 +163,8 @@ TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict)
   EXPECT_EQ(ended_late, 2u) << json;
   ASSERT_GE(sequence.size(), 3u) << json;
   // Both ran at once: both had started before either ended.
-  EXPECT_EQ(sequence[1], "d_ends_in_the_grace started") << json;
-  EXPECT_EQ(sequence[2], "e_ends_in_the_grace started") << json;
+  EXPECT_EQ(sequence[1], "d_ends_early_in_the_grace started") << json;
+  EXPECT_EQ(sequence[2], "e_ends_late_in_the_grace started") << json;
   EXPECT_EQ(sequence.back(), "suite failed") << json;
 }
 

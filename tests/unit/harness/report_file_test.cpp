@@ -1,0 +1,327 @@
+// The report files: written beside the console report, each a whole report
+// at every moment; refused before any test runs when a path cannot take a
+// report or two reports would share one file; and, when the run itself is
+// refused, replaced by a report that says so.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "harness/assertions.hpp"
+#include "run_captured.hpp"
+#include "test_support/by_label.hpp"
+#include "test_support/scoped_env.hpp"
+#include "xml_well_formed.hpp"
+
+namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+
+using harness::TestRecord;
+using harness_test::record;
+using harness_test::run_captured;
+using nlohmann::json;
+using unit_test::ScopedEnv;
+namespace fs = std::filesystem;
+
+int g_bodies_run = 0;
+
+void passes() { ++g_bodies_run; }
+void fails() {
+  ++g_bodies_run;
+  QOR_ASSERT_MSG(false, "must not happen");
+}
+
+constexpr TestRecord TABLE[] = {record("a_ok", &passes), record("b_fails", &fails)};
+
+std::vector<json> json_lines(const std::string& text) {
+  std::vector<json> events;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) events.push_back(json::parse(line));
+  return events;
+}
+
+// A directory of its own, removed with what the run wrote into it.
+class ReportFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_bodies_run = 0;
+    std::string pattern = (fs::temp_directory_path() / "harness-report-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  [[nodiscard]] std::string path(const char* name) const { return (dir_ / name).string(); }
+  static std::string read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void write(const std::string& file, std::string_view text) { std::ofstream(file, std::ios::binary) << text; }
+
+  fs::path dir_;
+  ScopedEnv no_thread_variable_{"QOR_TEST_THREADS", nullptr};
+  ScopedEnv no_time_limit_variable_{"QOR_TEST_TIMEOUT", nullptr};
+};
+
+TEST_F(ReportFileTest, WritesJunitJsonAndTheLogBesideThePrettyConsole) {
+  const auto run = run_captured(TABLE, {"--test-threads", "1", "--report", "junit=" + path("r.xml"), "--report",
+                                        "json=" + path("r.json"), "--logfile", path("run.log")});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_NE(run.out.find("test b_fails ... FAILED\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("<testsuites"), std::string::npos);
+
+  const std::string junit = read(path("r.xml"));
+  EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
+  EXPECT_NE(junit.find("<failure message=\"must not happen\""), std::string::npos) << junit;
+  EXPECT_NE(junit.find("tests=\"2\" failures=\"1\""), std::string::npos) << junit;
+
+  const std::vector<json> events = json_lines(read(path("r.json")));
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events.back()["type"], "suite");
+  EXPECT_EQ(events.back()["event"], "failed");
+
+  EXPECT_EQ(read(path("run.log")), "ok a_ok\nfailed b_fails\n");
+  // Nothing beside them: the temporaries of the JUnit file were renamed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+TEST_F(ReportFileTest, AFileThatCannotBeCreatedStopsTheRunBeforeAnyTest) {
+  for (const char* option : {"junit=", "json="}) {
+    const std::string missing = path("no/such/dir/r.xml");
+    const auto run = run_captured(TABLE, {"--report", option + missing});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(g_bodies_run, 0);
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("No such file or directory"), std::string::npos) << run.err;
+  }
+}
+
+// The JUnit file is created at the run's first event, through a temporary
+// beside it; /proc takes no new file, even from root.
+TEST_F(ReportFileTest, AJunitFileInADirectoryThatTakesNoFileStopsTheRunBeforeAnyTest) {
+  const auto run = run_captured(TABLE, {"--report", "junit=/proc/harness-report.xml"});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_NE(run.err.find("error: cannot create the report file /proc/harness-report.xml: "), std::string::npos)
+      << run.err;
+}
+
+// Two runs at one path: each replaces the file whole, so what is left is
+// the one document of whichever run wrote last.
+TEST_F(ReportFileTest, AReportAlreadyThereIsReplacedWholeNotWrittenInto) {
+  write(path("r.xml"), "STALE" + std::string(100000, '-'));
+  const auto run = run_captured(TABLE, {"--report", "junit=" + path("r.xml"), "a_ok"});
+  EXPECT_EQ(run.status, 0);
+  const std::string junit = read(path("r.xml"));
+  EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
+  EXPECT_EQ(junit.find("STALE"), std::string::npos);
+}
+
+TEST_F(ReportFileTest, TheNullAndFullDevicesTakeAnyNumberOfReports) {
+  const auto run = run_captured(
+      TABLE, {"--report", "junit=/dev/null", "--report", "json=/dev/null", "--logfile", "/dev/null", "a_ok"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(g_bodies_run, 1);
+  EXPECT_EQ(fs::status(fs::path("/dev/null")).type(), fs::file_type::character);
+}
+
+// Two requests that reach one file, however spelt; `make` prepares the
+// directory and gives the arguments.
+struct SharedFileCase {
+  const char* label;
+  std::function<std::vector<std::string>(const fs::path& dir)> make;
+  const char* first;   // the first request as the message names it, "@" for the directory
+  const char* second;  // the second
+};
+
+std::string in_dir(std::string text, const fs::path& dir) { return text.replace(text.find('@'), 1, dir.string()); }
+
+class SharedReportFileTest : public ReportFileTest, public testing::WithParamInterface<SharedFileCase> {};
+
+TEST_P(SharedReportFileTest, IsRefusedBeforeAnyTestNamingBothOptions) {
+  write(path("F"), "old");
+  const auto run = run_captured(TABLE, GetParam().make(dir_));
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_EQ(run.out, "");
+  const std::string expected = "error: " + in_dir(GetParam().first, dir_) + " and " + in_dir(GetParam().second, dir_) +
+                               " name the same file; give each report a file of its own\n";
+  EXPECT_EQ(run.err, expected);
+  EXPECT_EQ(read(path("F")), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedReportFileTest,
+    testing::Values(SharedFileCase{"junit_and_json",
+                                   [](const fs::path& d) {
+                                     return std::vector<std::string>{"--report", "junit=" + (d / "F").string(),
+                                                                     "--report", "json=" + (d / "F").string()};
+                                   },
+                                   "--report junit=@/F", "--report json=@/F"},
+                    SharedFileCase{"json_and_logfile",
+                                   [](const fs::path& d) {
+                                     return std::vector<std::string>{"--report", "json=" + (d / "F").string(),
+                                                                     "--logfile", (d / "F").string()};
+                                   },
+                                   "--report json=@/F", "--logfile @/F"},
+                    SharedFileCase{"dot_slash_of_a_new_file",
+                                   [](const fs::path& d) {
+                                     return std::vector<std::string>{"--report", "junit=" + (d / "new").string(),
+                                                                     "--logfile", (d / "." / "new").string()};
+                                   },
+                                   "--report junit=@/new", "--logfile @/./new"},
+                    SharedFileCase{"symbolic_link",
+                                   [](const fs::path& d) {
+                                     fs::create_symlink(d / "F", d / "link");
+                                     return std::vector<std::string>{"--report", "junit=" + (d / "F").string(),
+                                                                     "--report", "json=" + (d / "link").string()};
+                                   },
+                                   "--report junit=@/F", "--report json=@/link"},
+                    SharedFileCase{"hard_link",
+                                   [](const fs::path& d) {
+                                     fs::create_hard_link(d / "F", d / "hard");
+                                     return std::vector<std::string>{"--logfile", (d / "hard").string(), "--report",
+                                                                     "junit=" + (d / "F").string()};
+                                   },
+                                   "--report junit=@/F", "--logfile @/hard"},
+                    SharedFileCase{"through_a_linked_directory",
+                                   [](const fs::path& d) {
+                                     fs::create_directory_symlink(d, d / "again");
+                                     return std::vector<std::string>{"--report",
+                                                                     "json=" + (d / "again" / "new").string(),
+                                                                     "--report", "junit=" + (d / "new").string()};
+                                   },
+                                   "--report json=@/again/new", "--report junit=@/new"}),
+    unit_test::ByLabel());
+
+// Not a regular file; `make` creates it at the path and returns the path.
+struct OddFileCase {
+  const char* label;
+  std::function<std::string(const fs::path& dir)> make;
+  const char* kind;  // as the message says it
+};
+
+class OddReportFileTest : public ReportFileTest, public testing::WithParamInterface<OddFileCase> {};
+
+// A FIFO without a reader would hold the run in open() for ever: it must be
+// refused before that, as every other file that cannot take a report.
+TEST_P(OddReportFileTest, IsRefusedBeforeAnyTestNamingTheFile) {
+  const std::string odd = GetParam().make(dir_);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--report", "junit=" + odd}, std::vector<std::string>{"--report", "json=" + odd},
+        std::vector<std::string>{"--logfile", odd}}) {
+    const auto run = run_captured(TABLE, args);
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(g_bodies_run, 0);
+    EXPECT_NE(run.err.find(odd + ": the report file is " + GetParam().kind), std::string::npos) << run.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddReportFileTest,
+    testing::Values(OddFileCase{"fifo",
+                                [](const fs::path& d) {
+                                  const std::string fifo = (d / "fifo").string();
+                                  EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+                                  return fifo;
+                                },
+                                "a named pipe (FIFO)"},
+                    OddFileCase{"socket",
+                                [](const fs::path& d) {
+                                  const std::string socket_path = (d / "sock").string();
+                                  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                                  sockaddr_un address{};
+                                  address.sun_family = AF_UNIX;
+                                  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+                                  EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+                                  ::close(fd);
+                                  return socket_path;
+                                },
+                                "a socket"},
+                    OddFileCase{"directory", [](const fs::path& d) { return (d / ".").string(); }, "a directory"},
+                    OddFileCase{"other_device", [](const fs::path&) { return std::string("/dev/zero"); },
+                                "a character device"}),
+    unit_test::ByLabel());
+
+// A run refused before any test replaces the reports an earlier, passing run
+// left, so that no CI page shows that pass for a run of nothing.
+struct RefusalCase {
+  const char* label;
+  std::vector<std::string> args;
+  const char* variable;  // set to `value` for the run
+  const char* value;
+  const char* reason;  // the refusal as the report names it
+};
+
+class RefusedRunReportTest : public ReportFileTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusedRunReportTest, ReplacesEveryReportWithOneErrorNamingTheRefusal) {
+  const RefusalCase& c = GetParam();
+  ASSERT_EQ(run_captured(TABLE, {"--report", "junit=" + path("r.xml"), "--report", "json=" + path("r.json"),
+                                 "--logfile", path("run.log"), "a_ok"})
+                .status,
+            0);
+  g_bodies_run = 0;
+  const ScopedEnv variable(c.variable, c.value);
+  std::vector<std::string> args = {
+      "--format",  "json",         "--report", "junit=" + path("r.xml"), "--report", "json=" + path("r.json"),
+      "--logfile", path("run.log")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const auto run = run_captured(TABLE, args);
+
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 0);
+  const std::string message = std::string("run refused: ") + c.reason;
+  const std::string junit = read(path("r.xml"));
+  EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
+  EXPECT_NE(junit.find(R"(tests="1" failures="0" errors="1")"), std::string::npos) << junit;
+  EXPECT_NE(junit.find(R"(<testcase classname="demo" name="configuration")"), std::string::npos) << junit;
+  std::string attribute = message;
+  for (std::size_t quote = 0; (quote = attribute.find('"', quote)) != std::string::npos;) {
+    attribute.replace(quote, 1, "&quot;");
+  }
+  EXPECT_NE(junit.find(R"(<error message=")" + attribute + R"(" type="error">)"), std::string::npos) << junit;
+  EXPECT_EQ(junit.find("a_ok"), std::string::npos) << junit;
+
+  for (const std::string& stream : {read(path("r.json")), run.out}) {
+    const std::vector<json> events = json_lines(stream);
+    ASSERT_EQ(events.size(), 4u) << stream;
+    EXPECT_EQ(events[2]["name"], "configuration") << stream;
+    EXPECT_EQ(events[2]["event"], "failed") << stream;
+    EXPECT_NE(events[2]["stdout"].get<std::string>().find(message), std::string::npos) << stream;
+    EXPECT_EQ(events[3]["failed"], 1) << stream;
+  }
+  EXPECT_EQ(read(path("run.log")), "failed configuration\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedRunReportTest,
+    testing::Values(
+        RefusalCase{"time_limit_variable",
+                    {},
+                    "QOR_TEST_TIMEOUT",
+                    "abc",
+                    "QOR_TEST_TIMEOUT must be a whole number of seconds from 1 to 31536000, got \"abc\""},
+        RefusalCase{
+            "thread_variable", {}, "QOR_TEST_THREADS", "0", "QOR_TEST_THREADS must be a positive integer, got \"0\""},
+        RefusalCase{"command_line",
+                    {"--test-timeout=0"},
+                    "QOR_TEST_TIMEOUT",
+                    nullptr,
+                    "--test-timeout must be a whole number of seconds from 1 to 31536000, got \"0\""}),
+    unit_test::ByLabel());
+
+}  // namespace
