@@ -27,6 +27,8 @@
 //                   write ends it
 //   stream_for=N    writes to standard output without a pause for N
 //                   milliseconds, then goes on
+//   pipe_size=N     asks for N bytes of room in the pipe on standard output
+//                   (F_SETPIPE_SZ), when it is one
 //   copies=N        starts N - 1 copies of itself that carry out the actions
 //                   after this one alongside it, so that N processes do
 //   late_grandchild=N
@@ -46,6 +48,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,13 +147,19 @@ void close_streams() {
   for (;;) write_all(1, chunk);
 }
 
+// Into a pipe by vmsplice(), which hands the pages over without copying
+// them, so that the writers outpace a reader that copies what it reads.
 void stream_for(int milliseconds) {
   const std::string chunk(1 << 16, 's');
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + milliseconds;
   do {
-    write_all(1, chunk);
+    iovec pages{const_cast<char*>(chunk.data()), chunk.size()};
+    if (::vmsplice(1, &pages, 1, 0) < 0) {
+      if (errno != EBADF && errno != EINVAL) std::_Exit(USAGE_ERROR + 1);
+      write_all(1, chunk);
+    }
     ::clock_gettime(CLOCK_MONOTONIC, &now);
   } while (now.tv_sec * 1000LL + now.tv_nsec / 1000000 < end);
 }
@@ -256,6 +265,8 @@ int main(int, char** argv) {
       endless();
     else if (verb == "stream_for")
       stream_for(number);
+    else if (verb == "pipe_size")
+      ::fcntl(1, F_SETPIPE_SZ, number);
     else if (verb == "copies")
       start_copies(number);
     else if (verb == "late_grandchild")

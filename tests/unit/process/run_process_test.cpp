@@ -289,20 +289,21 @@ TEST(RunProcess, EndlessOutputIsDrainedUntilTheDeadline) {
   EXPECT_GT(stopped->partial()->stdout_dropped, std::uint64_t{1} << 20);
 }
 
-// Several processes of the child write without a pause, so that the pipe
-// is never found empty: the deadline still ends the run, soon after it
-// passes. (One writer alone lets the pipe run dry now and then, and poll()
-// then reports the deadline by itself.) The writers stop on their own long
-// after the deadline, so that a run that misses its deadline still ends.
+// Several processes of the child write without a pause into a pipe that
+// holds more than the runner takes in one round, so that the pipe is never
+// found empty: the deadline still ends the run, soon after it passes. (A
+// pipe that runs dry now and then lets poll() report the deadline by
+// itself.) The writers stop on their own long after the deadline, so that a
+// run that misses its deadline still ends.
 TEST(RunProcess, DeadlineHoldsWhenOutputNeverPauses) {
-  constexpr milliseconds margin{2000};
+  constexpr milliseconds margin{250};
   RunOptions options;
   options.capture_limit = 4096;
   options.stop = {Clock::now() + SHORT_LIMIT, -1};
   const auto started = Clock::now();
   std::optional<RunStopped> stopped;
   try {
-    (void)fixture::process::run_process(child_double("copies=6 stream_for=8000"), options);
+    (void)fixture::process::run_process(child_double("pipe_size=1048576 copies=16 stream_for=5000"), options);
   } catch (const RunStopped& error) {
     stopped = error;
   }
