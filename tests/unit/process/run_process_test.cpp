@@ -181,8 +181,10 @@ TEST(RunProcess, WithinItsLimitsARunReturnsAllItsOutput) {
 // Bytes the child wrote before the run was stopped are in the result, even
 // when they were still in the pipe as the stop came, on either output. For
 // the interruption the child raises the interrupt itself, through its other
-// output, right after writing: its bytes are then certainly in the pipe,
-// most likely not yet read.
+// output, right after writing: its bytes are then certainly in the pipe. The
+// runner may still read them before it sees the interrupt, and then what it
+// takes after the kill is not tried; so the interrupted run is tried a few
+// times, and one of them almost surely finds both ready at once.
 struct CancelCase {
   const char* label;
   bool by_interrupt;
@@ -192,34 +194,39 @@ struct CancelCase {
 
 class CancelledRun : public testing::TestWithParam<CancelCase> {};
 
+constexpr int INTERRUPTED_TRIES = 40;
+
 TEST_P(CancelledRun, KeepsWhatThePipeHeld) {
   const CancelCase& c = GetParam();
-  fixture::process::Pipe interrupt = fixture::process::make_pipe();
-  RunOptions options;
-  std::string actions = c.stream == 1 ? "out=early-bytes " : "err=early-bytes ";
-  if (c.by_interrupt) {
-    actions += c.stream == 1 ? "err=! " : "out=! ";
-    (c.stream == 1 ? options.standard_error : options.standard_output) =
-        StreamChoice::descriptor(interrupt.write_end.get());
-    options.stop = {Clock::now() + OUTER_BOUND, interrupt.read_end.get()};
-  } else {
-    options.stop = {Clock::now() + SHORT_LIMIT, -1};
-  }
-  actions += "hang";
+  for (int attempt = 0; attempt < (c.by_interrupt ? INTERRUPTED_TRIES : 1); ++attempt) {
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    fixture::process::Pipe interrupt = fixture::process::make_pipe();
+    RunOptions options;
+    std::string actions = c.stream == 1 ? "out=early-bytes " : "err=early-bytes ";
+    if (c.by_interrupt) {
+      actions += c.stream == 1 ? "err=! " : "out=! ";
+      (c.stream == 1 ? options.standard_error : options.standard_output) =
+          StreamChoice::descriptor(interrupt.write_end.get());
+      options.stop = {Clock::now() + OUTER_BOUND, interrupt.read_end.get()};
+    } else {
+      options.stop = {Clock::now() + SHORT_LIMIT, -1};
+    }
+    actions += "hang";
 
-  std::optional<RunStopped> stopped;
-  try {
-    (void)fixture::process::run_process(child_double(actions), options);
-  } catch (const RunStopped& error) {
-    stopped = error;
-  }
+    std::optional<RunStopped> stopped;
+    try {
+      (void)fixture::process::run_process(child_double(actions), options);
+    } catch (const RunStopped& error) {
+      stopped = error;
+    }
 
-  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
-  EXPECT_EQ(stopped->reason(), c.by_interrupt ? StopReason::interrupted : StopReason::deadline);
-  ASSERT_TRUE(stopped->partial().has_value());
-  const CompletedProcess& partial = *stopped->partial();
-  EXPECT_EQ(c.stream == 1 ? partial.stdout_bytes : partial.stderr_bytes, "early-bytes");
-  EXPECT_EQ(c.stream == 1 ? partial.stdout_dropped : partial.stderr_dropped, 0U);
+    ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
+    EXPECT_EQ(stopped->reason(), c.by_interrupt ? StopReason::interrupted : StopReason::deadline);
+    ASSERT_TRUE(stopped->partial().has_value());
+    const CompletedProcess& partial = *stopped->partial();
+    ASSERT_EQ(c.stream == 1 ? partial.stdout_bytes : partial.stderr_bytes, "early-bytes");
+    EXPECT_EQ(c.stream == 1 ? partial.stdout_dropped : partial.stderr_dropped, 0U);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelledRun,
