@@ -34,6 +34,15 @@ case $QOR_PLANTED_CASE in
     printf '\nrunning 2 tests\ntest %s ... ok\ntest another_test ... ok\n' "$name"
     summary "ok. 2 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out"
     ;;
+  one_ok_two_passed)
+    # One verdict line, but a summary that counts another test.
+    printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
+    summary "ok. 2 passed; 0 failed; 0 ignored; 0 measured; 5 filtered out"
+    ;;
+  one_ok_none_passed)
+    printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
+    summary "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out"
+    ;;
   ignored)
     printf '\nrunning 1 test\ntest %s ... ignored\n' "$name"
     summary "ok. 0 passed; 0 failed; 1 ignored; 0 measured; 6 filtered out"

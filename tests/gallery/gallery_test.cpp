@@ -212,6 +212,13 @@ INSTANTIATE_TEST_SUITE_P(
              {T5, exactly("already-primed run must NOT emit primer; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
              {T6, exactly("subagent must NOT see primer (RHW-06); got: " + PRIMER_WITH_ESCAPED_OPENING_BRACKETS)},
              {T7, exactly("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: " + PRIMER_WITH_UPPER_CASE_ESCAPES)}}},
+        GalleryCase{
+            "escaped_tag_at_start",
+            {{T4, exactly(R"(second invocation must NOT re-prompt; got: \u003cqor-primer\u003e asks again)")},
+             {T5, exactly(R"(already-primed run must NOT emit primer; got: \u003cqor-primer\u003e asks again)")},
+             {T6, exactly(R"(subagent must NOT see primer (RHW-06); got: \u003cqor-primer\u003e asks again)")},
+             {T7,
+              exactly(R"(YIX_ECHO_COMMUNE subprocess must NOT see primer; got: \u003cqor-primer\u003e asks again)")}}},
         GalleryCase{"pads_primed_run",
                     {{T4, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
                                   "so the verdict cannot rest on it")},

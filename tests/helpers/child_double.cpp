@@ -25,10 +25,17 @@
 //   bytes=N         writes N bytes to standard output
 //   endless         writes to standard output until a signal or a failed
 //                   write ends it
+//   stream_for=N    writes to standard output without a pause for N
+//                   milliseconds, then goes on
+//   pipe_size=N     asks for N bytes of room in the pipe on standard output
+//                   (F_SETPIPE_SZ), when it is one
+//   copies=N        starts N - 1 copies of itself that carry out the actions
+//                   after this one alongside it, so that N processes do
 //   late_grandchild=N
 //                   starts a process that keeps the descriptors the child has
 //                   then, waits N milliseconds, writes "late" and a newline to
-//                   standard output and exits
+//                   each of standard output and standard error that is still
+//                   open and exits
 //   streams=PATH    writes to the file PATH one line for each of descriptors
 //                   0, 1 and 2: "N closed", or "N KIND MODE DEV:INO" with KIND
 //                   "fifo" or "other", MODE "r", "w" or "rw", and the device
@@ -41,6 +48,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +147,32 @@ void close_streams() {
   for (;;) write_all(1, chunk);
 }
 
+// Into a pipe by vmsplice(), which hands the pages over without copying
+// them, so that the writers outpace a reader that copies what it reads.
+void stream_for(int milliseconds) {
+  const std::string chunk(1 << 16, 's');
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + milliseconds;
+  do {
+    iovec pages{const_cast<char*>(chunk.data()), chunk.size()};
+    if (::vmsplice(1, &pages, 1, 0) < 0) {
+      if (errno != EBADF && errno != EINVAL) std::_Exit(USAGE_ERROR + 1);
+      write_all(1, chunk);
+    }
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+  } while (now.tv_sec * 1000LL + now.tv_nsec / 1000000 < end);
+}
+
+void start_copies(int total) {
+  for (int started = 1; started < total; ++started) {
+    const pid_t pid = ::fork();
+    if (pid < 0) std::_Exit(USAGE_ERROR + 3);
+    // The copy goes on with the actions that follow.
+    if (pid == 0) return;
+  }
+}
+
 void sleep_ms(int milliseconds) {
   timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -150,7 +184,9 @@ void start_late_grandchild(int milliseconds) {
   if (pid < 0) std::_Exit(USAGE_ERROR + 3);
   if (pid == 0) {
     sleep_ms(milliseconds);
-    write_all(1, "late\n");
+    for (const int fd : {1, 2}) {
+      if (::fcntl(fd, F_GETFD) != -1) write_all(fd, "late\n");
+    }
     std::_Exit(0);
   }
 }
@@ -227,6 +263,12 @@ int main(int, char** argv) {
       write_all(1, std::string(static_cast<std::size_t>(number), 'b'));
     else if (verb == "endless")
       endless();
+    else if (verb == "stream_for")
+      stream_for(number);
+    else if (verb == "pipe_size")
+      ::fcntl(1, F_SETPIPE_SZ, number);
+    else if (verb == "copies")
+      start_copies(number);
     else if (verb == "late_grandchild")
       start_late_grandchild(number);
     else if (verb == "streams")

@@ -23,12 +23,14 @@ void report_warning(std::string text) noexcept {
   }
 }
 
-WarningIfAbandoned::WarningIfAbandoned(std::string text) noexcept {
+WarningIfAbandoned::WarningIfAbandoned(std::string text) noexcept : WarningIfAbandoned(std::move(text), nullptr) {}
+
+WarningIfAbandoned::WarningIfAbandoned(std::string text, std::function<bool()> still_stands) noexcept {
   internal::TestWarnings* warnings = internal::current_test_warnings();
   if (warnings == nullptr) return;
   try {
     owner_ = warnings->shared_from_this();
-    id_ = owner_->add_if_abandoned(std::move(text));
+    id_ = owner_->add_if_abandoned(std::move(text), std::move(still_stands));
   } catch (...) {
     // Out of memory: the warning is lost with it.
     owner_.reset();

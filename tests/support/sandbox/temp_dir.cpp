@@ -27,6 +27,13 @@ std::filesystem::path make_directory() {
   return name;
 }
 
+// Whether `path` still names something; an error other than "not there"
+// counts as there.
+bool still_there(const std::filesystem::path& path) noexcept {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 std::string left_behind_warning(const std::filesystem::path& home, std::string_view reason) {
@@ -35,7 +42,8 @@ std::string left_behind_warning(const std::filesystem::path& home, std::string_v
 
 TempDir::TempDir()
     : path_(make_directory()),
-      left_if_abandoned_(left_behind_warning(path_, "the test was given up before it could remove it")) {}
+      left_if_abandoned_(left_behind_warning(path_, "the test was given up before it could remove it"),
+                         [path = path_] { return still_there(path); }) {}
 
 TempDir::~TempDir() {
   if (path_.empty()) return;

@@ -33,6 +33,7 @@ class [[nodiscard]] TempDir {
   std::filesystem::path path_;
   // Names the directory should the test be given up before it is removed
   // (past its deadline's grace): the process then ends without removing it.
+  // Withdrawn when the directory is gone by then (the test removed it).
   harness::WarningIfAbandoned left_if_abandoned_;
 };
 

@@ -4,19 +4,29 @@
 #include "posix/timed_io.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "posix_test_util.hpp"
+#include "test_support/outer_bound.hpp"
 
 namespace {
 
@@ -62,6 +72,137 @@ TEST(TimedIoTest, WriteToAFullPipeEndsAtTheDeadline) {
         << "flags " << flags;
     EXPECT_EQ(errno, ETIMEDOUT) << "flags " << flags;
   }
+}
+
+// Blocks SIGPIPE on the calling thread while it lives, so that a write to a
+// pipe without a reader fails with EPIPE; the pending signal is taken back
+// before it is unblocked.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    ::sigemptyset(&pipe_signal_);
+    ::sigaddset(&pipe_signal_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal_, nullptr);
+  }
+  SigpipeBlocked(const SigpipeBlocked&) = delete;
+  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+  ~SigpipeBlocked() {
+    const timespec no_wait{};
+    (void)::sigtimedwait(&pipe_signal_, nullptr, &no_wait);
+    ::pthread_sigmask(SIG_UNBLOCK, &pipe_signal_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_signal_{};
+};
+
+// Several times what the pipe holds, to an empty blocking pipe that nobody
+// reads: each write is small enough to fit once poll() finds room, so the
+// call comes back at its deadline. Should a write block all the same, a
+// watchdog closes the read end after a while, which ends it with EPIPE.
+TEST(TimedIoTest, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
+  const SigpipeBlocked blocked;
+  Pipe pipe = make_pipe();
+  const int capacity = ::fcntl(pipe.write_end.get(), F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  std::atomic<bool> watchdog_fired{false};
+  std::mutex mutex;
+  std::condition_variable_any stopped;
+  std::jthread watchdog([&](const std::stop_token& stop) {
+    std::unique_lock lock(mutex);
+    if (stopped.wait_for(lock, stop, std::chrono::seconds(5), [] { return false; })) return;
+    if (stop.stop_requested()) return;
+    watchdog_fired = true;
+    pipe.read_end.reset();
+  });
+
+  errno = 0;
+  const bool written =
+      posix::write_all_by(pipe.write_end.get(), std::string(4 * static_cast<std::size_t>(capacity), 'x'),
+                          steady_clock::now() + milliseconds(200));
+  const int error = errno;
+  watchdog.request_stop();
+  watchdog.join();
+
+  EXPECT_FALSE(watchdog_fired) << "a write blocked on the full pipe";
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error, ETIMEDOUT);
+}
+
+// Two writers share one non-blocking pipe that a slow reader empties a page
+// at a time: poll() tells both when room comes free, and the one that writes
+// second finds the pipe full again (EAGAIN). It must wait again, not fail.
+TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
+  Pipe pipe = make_pipe(O_NONBLOCK);
+  constexpr std::size_t EACH = std::size_t{1} << 20;
+  const auto deadline = steady_clock::now() + unit_test::OUTER_BOUND;
+  std::string received;
+  std::jthread reader([&] {
+    std::array<char, PIPE_BUF> page{};
+    while (posix::wait_ready(pipe.read_end.get(), POLLIN, deadline)) {
+      const ssize_t got = ::read(pipe.read_end.get(), page.data(), page.size());
+      if (got == 0) return;
+      if (got > 0) received.append(page.data(), static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  std::array<bool, 2> delivered{};
+  std::array<int, 2> errors{};
+  {
+    std::array<std::jthread, 2> writers;
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+      writers[i] = std::jthread([&, i] {
+        delivered[i] =
+            posix::write_all_by(pipe.write_end.get(), std::string(EACH, static_cast<char>('a' + i)), deadline);
+        errors[i] = delivered[i] ? 0 : errno;
+      });
+    }
+  }
+  pipe.write_end.reset();
+  reader.join();
+
+  for (std::size_t i = 0; i < delivered.size(); ++i) {
+    EXPECT_TRUE(delivered[i]) << "writer " << i << ": " << std::strerror(errors[i]);
+  }
+  EXPECT_EQ(std::count(received.begin(), received.end(), 'a'), static_cast<std::ptrdiff_t>(EACH));
+  EXPECT_EQ(std::count(received.begin(), received.end(), 'b'), static_cast<std::ptrdiff_t>(EACH));
+}
+
+// A signal whose handler was installed without SA_RESTART ends poll() with
+// EINTR, however long its timeout: the wait goes on with the time left and
+// still ends at its deadline. The signal comes again and again, so that one
+// of them certainly falls inside the wait.
+TEST(TimedIoTest, WaitThatASignalInterruptsStillEndsAtTheDeadline) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  ::sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  const Pipe pipe = make_pipe();
+  fill(pipe);
+  const pthread_t waiter = ::pthread_self();
+  std::atomic<bool> waiting{true};
+  std::jthread signaller([&] {
+    while (waiting) {
+      ::pthread_kill(waiter, SIGUSR1);
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+  });
+
+  const auto deadline = steady_clock::now() + milliseconds(300);
+  errno = 0;
+  const bool ready = posix::wait_ready(pipe.write_end.get(), POLLOUT, deadline);
+  const int error = errno;
+  const auto ended = steady_clock::now();
+  waiting = false;
+  signaller.join();
+  // The signaller is gone, so no signal can come after the handler.
+  ::sigaction(SIGUSR1, &previous, nullptr);
+
+  EXPECT_FALSE(ready);
+  EXPECT_EQ(error, ETIMEDOUT) << std::strerror(error);
+  EXPECT_GE(ended, deadline);
 }
 
 TEST(TimedIoTest, WriteAfterTheReaderIsGoneFailsWithEpipe) {

@@ -179,57 +179,86 @@ TEST(RunProcess, WithinItsLimitsARunReturnsAllItsOutput) {
 }
 
 // Bytes the child wrote before the run was stopped are in the result, even
-// when they were still in the pipe as the stop came. For the interruption the
-// child raises the interrupt itself, through its standard error, right after
-// writing: its output is then certainly in the pipe, not yet read.
+// when they were still in the pipe as the stop came, on either output. For
+// the interruption the child raises the interrupt itself, through its other
+// output, right after writing: its bytes are then certainly in the pipe. The
+// runner may still read them before it sees the interrupt, and then what it
+// takes after the kill is not tried; so the interrupted run is tried a few
+// times, and one of them almost surely finds both ready at once.
 struct CancelCase {
   const char* label;
   bool by_interrupt;
+  // The output the child writes to: 1 or 2.
+  int stream;
 };
 
 class CancelledRun : public testing::TestWithParam<CancelCase> {};
 
+constexpr int INTERRUPTED_TRIES = 40;
+
 TEST_P(CancelledRun, KeepsWhatThePipeHeld) {
-  fixture::process::Pipe interrupt = fixture::process::make_pipe();
-  RunOptions options;
-  std::string actions = "out=early-bytes ";
-  if (GetParam().by_interrupt) {
-    actions += "err=! ";
-    options.standard_error = StreamChoice::descriptor(interrupt.write_end.get());
-    options.stop = {Clock::now() + OUTER_BOUND, interrupt.read_end.get()};
-  } else {
-    options.stop = {Clock::now() + SHORT_LIMIT, -1};
-  }
-  actions += "hang";
+  const CancelCase& c = GetParam();
+  for (int attempt = 0; attempt < (c.by_interrupt ? INTERRUPTED_TRIES : 1); ++attempt) {
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    fixture::process::Pipe interrupt = fixture::process::make_pipe();
+    RunOptions options;
+    std::string actions = c.stream == 1 ? "out=early-bytes " : "err=early-bytes ";
+    if (c.by_interrupt) {
+      actions += c.stream == 1 ? "err=! " : "out=! ";
+      (c.stream == 1 ? options.standard_error : options.standard_output) =
+          StreamChoice::descriptor(interrupt.write_end.get());
+      options.stop = {Clock::now() + OUTER_BOUND, interrupt.read_end.get()};
+    } else {
+      options.stop = {Clock::now() + SHORT_LIMIT, -1};
+    }
+    actions += "hang";
 
-  std::optional<RunStopped> stopped;
-  try {
-    (void)fixture::process::run_process(child_double(actions), options);
-  } catch (const RunStopped& error) {
-    stopped = error;
-  }
+    std::optional<RunStopped> stopped;
+    try {
+      (void)fixture::process::run_process(child_double(actions), options);
+    } catch (const RunStopped& error) {
+      stopped = error;
+    }
 
-  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
-  EXPECT_EQ(stopped->reason(), GetParam().by_interrupt ? StopReason::interrupted : StopReason::deadline);
-  ASSERT_TRUE(stopped->partial().has_value());
-  EXPECT_EQ(stopped->partial()->stdout_bytes, "early-bytes");
-  EXPECT_EQ(stopped->partial()->stdout_dropped, 0U);
+    ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
+    EXPECT_EQ(stopped->reason(), c.by_interrupt ? StopReason::interrupted : StopReason::deadline);
+    ASSERT_TRUE(stopped->partial().has_value());
+    const CompletedProcess& partial = *stopped->partial();
+    ASSERT_EQ(c.stream == 1 ? partial.stdout_bytes : partial.stderr_bytes, "early-bytes");
+    EXPECT_EQ(c.stream == 1 ? partial.stdout_dropped : partial.stderr_dropped, 0U);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CancelledRun,
-                         testing::Values(CancelCase{"interrupted", true}, CancelCase{"at_deadline", false}),
+                         testing::Values(CancelCase{"interrupted", true, 1}, CancelCase{"at_deadline", false, 1},
+                                         CancelCase{"interrupted_stderr", true, 2},
+                                         CancelCase{"at_deadline_stderr", false, 2}),
                          unit_test::ByLabel());
 
-// The child closes its standard error and exits at once; a process it
-// started still holds standard output and writes to it later. Without a time
-// limit the run waits for that output to end, and does not kill the group
-// before.
-TEST(RunProcess, WaitsForAGrandchildThatStillHoldsAnOutput) {
-  const CompletedProcess completed = fixture::process::run_process(child_double("close=2 late_grandchild=300"), "");
+// The child closes one output and exits at once; a process it started still
+// holds the other and writes to it later. Without a time limit the run waits
+// for that output to end, and does not kill the group before.
+struct LateOutputCase {
+  const char* label;
+  const char* actions;
+  const char* expected_stdout;
+  const char* expected_stderr;
+};
+
+class LateOutput : public testing::TestWithParam<LateOutputCase> {};
+
+TEST_P(LateOutput, WaitsForAGrandchildThatStillHoldsAnOutput) {
+  const LateOutputCase& c = GetParam();
+  const CompletedProcess completed = fixture::process::run_process(child_double(c.actions), "");
   EXPECT_EQ(completed.wait_status, 0);
-  EXPECT_EQ(completed.stdout_bytes, "late\n");
-  EXPECT_EQ(completed.stderr_bytes, "");
+  EXPECT_EQ(completed.stdout_bytes, c.expected_stdout);
+  EXPECT_EQ(completed.stderr_bytes, c.expected_stderr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateOutput,
+                         testing::Values(LateOutputCase{"holding_stdout", "close=2 late_grandchild=300", "late\n", ""},
+                                         LateOutputCase{"holding_stderr", "close=1 late_grandchild=300", "", "late\n"}),
+                         unit_test::ByLabel());
 
 // Output past the bound is read and dropped, so the child runs to its end
 // (it would block on a full pipe otherwise), and the result says how much.
@@ -265,6 +294,31 @@ TEST(RunProcess, EndlessOutputIsDrainedUntilTheDeadline) {
   EXPECT_EQ(stopped->partial()->stdout_bytes, std::string(limit, 'e'));
   // More than a pipe holds: the child was not left blocked on a full pipe.
   EXPECT_GT(stopped->partial()->stdout_dropped, std::uint64_t{1} << 20);
+}
+
+// Several processes of the child write without a pause into a pipe that
+// holds more than the runner takes in one round, so that the pipe is never
+// found empty: the deadline still ends the run, soon after it passes. (A
+// pipe that runs dry now and then lets poll() report the deadline by
+// itself.) The writers stop on their own long after the deadline, so that a
+// run that misses its deadline still ends.
+TEST(RunProcess, DeadlineHoldsWhenOutputNeverPauses) {
+  constexpr milliseconds margin{250};
+  RunOptions options;
+  options.capture_limit = 4096;
+  options.stop = {Clock::now() + SHORT_LIMIT, -1};
+  const auto started = Clock::now();
+  std::optional<RunStopped> stopped;
+  try {
+    (void)fixture::process::run_process(child_double("pipe_size=1048576 copies=16 stream_for=5000"), options);
+  } catch (const RunStopped& error) {
+    stopped = error;
+  }
+  const auto took = Clock::now() - started;
+  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself, after "
+                                   << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
+  EXPECT_EQ(stopped->reason(), StopReason::deadline);
+  EXPECT_LT(took, SHORT_LIMIT + margin) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
 }
 
 TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_util.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_support/by_label.hpp"
 #include "warning_check.hpp"
@@ -131,6 +133,9 @@ TEST(UsageLineTest, IsTheSameInAUsageErrorAndInTheHelp) {
 struct HelpCase {
   const char* label;
   std::vector<std::string> arguments;
+  // The file in the golden directory that holds the whole text, with
+  // @VERSION@ for the version of the build.
+  const char* golden;
 };
 
 class HelpTextTest : public testing::TestWithParam<HelpCase> {};
@@ -147,9 +152,30 @@ TEST_P(HelpTextTest, FitsEightyColumnsAndNamesFilesVariablesStreamsAndExitStatus
   }
 }
 
+// Byte for byte, so that the columns of every list stay where they are: a
+// description one column off in one section shows.
+TEST_P(HelpTextTest, IsItsGoldenText) {
+  const std::filesystem::path file = std::filesystem::path(QOR_YIX_GOLDEN_DIR) / GetParam().golden;
+  std::string golden = yix_test::read_bytes(file).value_or("");
+  ASSERT_FALSE(golden.empty()) << "cannot read " << file;
+  const ChildResult version = run_yix({"--version"});
+  ASSERT_TRUE(version.out.starts_with("yix ") && version.out.ends_with("\n")) << version.out;
+  const std::string placeholder = "@VERSION@";
+  const std::size_t at = golden.find(placeholder);
+  ASSERT_NE(at, std::string::npos) << file;
+  golden.replace(at, placeholder.size(), version.out.substr(4, version.out.size() - 5));
+
+  const ChildResult run = run_yix(GetParam().arguments);
+  ASSERT_TRUE(run.exited_with(0)) << run.status_text();
+  EXPECT_EQ(run.out, golden) << "the help differs from " << file
+                             << "; if it changed on purpose, put the new text there";
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, HelpTextTest,
-                         testing::Values(HelpCase{"long_help", {"--help"}}, HelpCase{"help_subcommand", {"help"}},
-                                         HelpCase{"hook_check_help", {"hook-check", "--help"}}),
+                         testing::Values(HelpCase{"long_help", {"--help"}, "help.txt"},
+                                         HelpCase{"help_subcommand", {"help"}, "help.txt"},
+                                         HelpCase{"hook_check_help", {"hook-check", "--help"}, "help_hook-check.txt"},
+                                         HelpCase{"help_of_hook_check", {"help", "hook-check"}, "help_hook-check.txt"}),
                          unit_test::ByLabel());
 
 }  // namespace

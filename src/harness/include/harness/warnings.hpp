@@ -13,6 +13,7 @@
 // "warning: TEXT".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,9 +35,15 @@ void report_warning(std::string text) noexcept;
 //   ... make it, use it, undo it ...
 //
 // Without effect outside a test.
+//
+// When the test may also undo it by other means (remove the directory
+// itself), `still_stands` says, as the test is given up, whether the warning
+// still holds: false withdraws it. It is called on the runner's thread while
+// the test's thread may still run, so it must be safe to call from there.
 class [[nodiscard]] WarningIfAbandoned {
  public:
   explicit WarningIfAbandoned(std::string text) noexcept;
+  WarningIfAbandoned(std::string text, std::function<bool()> still_stands) noexcept;
   ~WarningIfAbandoned();
   WarningIfAbandoned(WarningIfAbandoned&& other) noexcept;
   WarningIfAbandoned& operator=(WarningIfAbandoned&&) = delete;

@@ -14,16 +14,16 @@ void TestWarnings::add(std::string text) {
   reported_.push_back(std::move(text));
 }
 
-std::uint64_t TestWarnings::add_if_abandoned(std::string text) {
+std::uint64_t TestWarnings::add_if_abandoned(std::string text, std::function<bool()> still_stands) {
   const std::lock_guard lock(mutex_);
   const std::uint64_t key = next_key_++;
-  if_abandoned_.emplace_back(key, std::move(text));
+  if_abandoned_.push_back({key, std::move(text), std::move(still_stands)});
   return key;
 }
 
 void TestWarnings::withdraw(std::uint64_t key) noexcept {
   const std::lock_guard lock(mutex_);
-  std::erase_if(if_abandoned_, [key](const auto& entry) { return entry.first == key; });
+  std::erase_if(if_abandoned_, [key](const IfAbandoned& entry) { return entry.key == key; });
 }
 
 std::vector<std::string> TestWarnings::of_ended_test() const {
@@ -34,7 +34,9 @@ std::vector<std::string> TestWarnings::of_ended_test() const {
 std::vector<std::string> TestWarnings::of_abandoned_test() const {
   const std::lock_guard lock(mutex_);
   std::vector<std::string> all = reported_;
-  for (const auto& [key, text] : if_abandoned_) all.push_back(text);
+  for (const IfAbandoned& entry : if_abandoned_) {
+    if (!entry.still_stands || entry.still_stands()) all.push_back(entry.text);
+  }
   return all;
 }
 

@@ -6,6 +6,7 @@
 // record of it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,8 +18,9 @@ namespace harness::internal {
 class TestWarnings : public std::enable_shared_from_this<TestWarnings> {
  public:
   void add(std::string text);
-  // Returns the key that withdraws it.
-  [[nodiscard]] std::uint64_t add_if_abandoned(std::string text);
+  // Returns the key that withdraws it. `still_stands`, when given, is asked
+  // by of_abandoned_test() whether the warning holds.
+  [[nodiscard]] std::uint64_t add_if_abandoned(std::string text, std::function<bool()> still_stands = nullptr);
   void withdraw(std::uint64_t key) noexcept;
 
   // The warnings of a test that ended: those it reported.
@@ -28,9 +30,14 @@ class TestWarnings : public std::enable_shared_from_this<TestWarnings> {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> reported_;                                // guarded by mutex_
-  std::vector<std::pair<std::uint64_t, std::string>> if_abandoned_;  // guarded by mutex_
-  std::uint64_t next_key_ = 1;                                       // guarded by mutex_
+  std::vector<std::string> reported_;  // guarded by mutex_
+  struct IfAbandoned {
+    std::uint64_t key;
+    std::string text;
+    std::function<bool()> still_stands;
+  };
+  std::vector<IfAbandoned> if_abandoned_;  // guarded by mutex_
+  std::uint64_t next_key_ = 1;             // guarded by mutex_
 };
 
 // Makes report_warning() and WarningIfAbandoned on the calling thread use
