@@ -3,7 +3,9 @@
 # a renamed or deleted test leaves no entry behind that would select nothing.
 # Run after each link of the program, as cmake -P with PROGRAM and OUTPUT set,
 # and WRAPPER (run_one_primer_test.cmake), TEST_TIMEOUT, WAIT_LIMIT and
-# CTEST_TIMEOUT for the entries (see tests/CMakeLists.txt).
+# CTEST_TIMEOUT for the entries (see tests/CMakeLists.txt); with MEMCHECK_YIX,
+# VALGRIND, MEMCHECK_OPTIONS and LAUNCHER_VARIABLE, a second entry per test
+# that runs it with valgrind in front of MEMCHECK_YIX.
 execute_process(
   COMMAND "${PROGRAM}" --list --format terse
   OUTPUT_VARIABLE listing
@@ -29,11 +31,25 @@ foreach(line IN LISTS lines)
       "add_test([=[primer_first_run.${name}]=] [=[${CMAKE_COMMAND}]=] -D [=[PROGRAM=${PROGRAM}]=] -D [=[NAME=${name}]=]\n"
       "  -D TEST_TIMEOUT=${TEST_TIMEOUT} -D WAIT_LIMIT=${WAIT_LIMIT} -P [=[${WRAPPER}]=])\n"
       "set_tests_properties([=[primer_first_run.${name}]=] PROPERTIES LABELS integration TIMEOUT ${CTEST_TIMEOUT})\n")
+    if(DEFINED MEMCHECK_YIX AND VALGRIND)
+      string(APPEND entries
+        "add_test([=[valgrind.primer_first_run.${name}]=] [=[${CMAKE_COMMAND}]=] -D [=[PROGRAM=${PROGRAM}]=]\n"
+        "  -D [=[NAME=${name}]=] -D TEST_TIMEOUT=${TEST_TIMEOUT} -D WAIT_LIMIT=${WAIT_LIMIT} -P [=[${WRAPPER}]=])\n"
+        "set_tests_properties([=[valgrind.primer_first_run.${name}]=] PROPERTIES LABELS valgrind\n"
+        "  TIMEOUT ${CTEST_TIMEOUT}\n"
+        "  ENVIRONMENT [=[QOR_BIN_EXE_yix=${MEMCHECK_YIX};${LAUNCHER_VARIABLE}=${VALGRIND} ${MEMCHECK_OPTIONS}]=])\n")
+    endif()
   elseif(NOT line STREQUAL "")
     message(FATAL_ERROR "unexpected line in the listing of ${PROGRAM}: '${line}'")
   endif()
 endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} lists no tests")
+endif()
+if(DEFINED MEMCHECK_YIX AND NOT VALGRIND)
+  string(APPEND entries
+    "add_test(valgrind_NOT_FOUND [=[${CMAKE_COMMAND}]=] -E echo\n"
+    "  [=[valgrind is not installed: apt-get install valgrind, then configure again (scripts/configure)]=])\n"
+    "set_tests_properties(valgrind_NOT_FOUND PROPERTIES LABELS valgrind TIMEOUT 10 WILL_FAIL TRUE)\n")
 endif()
 file(WRITE "${OUTPUT}" "${entries}")

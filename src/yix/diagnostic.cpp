@@ -1,5 +1,6 @@
 #include "yix/diagnostic.hpp"
 
+#include "text/control_character.hpp"
 #include "text/hex_escape.hpp"
 #include "text/utf8.hpp"
 
@@ -28,8 +29,7 @@ std::string printable(std::string_view text, std::size_t max_bytes) {
     }
     const text::DecodedCharacter decoded = text::decode_utf8(shown, at);
     const std::string_view taken = shown.substr(at, decoded.length);
-    const bool c1_control = decoded.code_point >= 0x80 && decoded.code_point <= 0x9F;
-    if (byte >= 0x80 && decoded.well_formed && !c1_control) {
+    if (byte >= 0x80 && decoded.well_formed && !text::is_control_character(decoded.code_point)) {
       out += taken;
     } else {
       append_escaped(out, taken);

@@ -59,6 +59,11 @@ HookReply decide(const RecordInput& input, const HookSettings& settings) {
     return warning("primer not offered", "the running version \"" + printable(version) + "\" is not valid UTF-8; set " +
                                              VERSION_OVERRIDE_VARIABLE + " to a UTF-8 text");
   }
+  if (holds_markup_or_controls(version)) {
+    return warning("primer not offered", "the running version \"" + printable(version) +
+                                             "\" holds markup (<, >, &) or control characters; set " +
+                                             VERSION_OVERRIDE_VARIABLE + " to a plain version such as 1.2.3");
+  }
 
   // Built before the claim, so that nothing is recorded for a primer that
   // could not be written out.

@@ -1,5 +1,7 @@
 #include "yix/primer.hpp"
 
+#include "text/control_character.hpp"
+#include "text/utf8.hpp"
 #include "yix/json_text.hpp"
 
 namespace yix {
@@ -34,6 +36,18 @@ std::string primer_text(std::string_view version) {
   text += "</version>\n";
   text += PRIMER_COMMANDS;
   return text;
+}
+
+bool holds_markup_or_controls(std::string_view version) noexcept {
+  for (std::size_t at = 0; at < version.size();) {
+    const text::DecodedCharacter character = text::decode_utf8(version, at);
+    const char32_t code_point = character.code_point;
+    if (code_point == U'<' || code_point == U'>' || code_point == U'&' || text::is_control_character(code_point)) {
+      return true;
+    }
+    at += character.length;
+  }
+  return false;
 }
 
 std::string pre_tool_use_envelope(std::string_view context) {

@@ -13,6 +13,12 @@ namespace yix {
 // for one.
 [[nodiscard]] std::string primer_text(std::string_view version);
 
+// True when `version`, taken as UTF-8, holds markup (<, > or &) or a control
+// character (text/control_character.hpp). Such a version would change the
+// primer's tags or lines as the agent reads them ("</qor-primer>"), so it
+// is never put into the primer.
+[[nodiscard]] bool holds_markup_or_controls(std::string_view version) noexcept;
+
 // `{"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":...}}`
 // followed by a line feed: the one line through which a hook adds text to
 // the agent's context before a tool use. `context` is JSON-escaped, so the

@@ -15,6 +15,7 @@
 #include <memory>
 #include <variant>
 
+#include "harness/warnings.hpp"
 #include "internal/color_choice.hpp"
 #include "internal/listing.hpp"
 #include "internal/options.hpp"
@@ -163,6 +164,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
     return check_written(sink, EXIT_TESTS_PASSED);
   }
   const Options& options = std::get<Options>(command_line);
+  for (const std::string& warning : options.warnings) report_warning(warning);
 
   const SelectionCriteria criteria{.filters = options.filters,
                                    .exact = options.exact,

@@ -21,22 +21,30 @@ std::filesystem::path program_directory_of(const std::filesystem::path& program)
   return directory;
 }
 
-std::optional<std::filesystem::path> running_program_directory() {
+ProgramDirectory program_directory_from_link(const std::filesystem::path& link) {
   std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
+  const std::filesystem::path program = std::filesystem::read_symlink(link, error);
+  if (error) return {std::nullopt, fmt::format("cannot read {}: {}", link.string(), error.message())};
   return program_directory_of(program);
 }
 
-std::optional<BinaryLocation> find_binary(std::string_view name,
-                                          const std::optional<std::filesystem::path>& program_directory) {
-  if (const char* value = std::getenv(binary_path_variable(name).c_str())) {
+ProgramDirectory running_program_directory() { return program_directory_from_link("/proc/self/exe"); }
+
+std::optional<BinaryLocation> find_binary(std::string_view name, const ProgramDirectory& program_directory) {
+  const std::string variable = binary_path_variable(name);
+  if (const char* value = std::getenv(variable.c_str())) {
+    if (*value == '\0') {
+      throw BinaryUnsetError(
+          fmt::format("`{0}` is set but empty\nhelp: set `{0}` to the path of the {1} binary, or "
+                      "unset it to use the {1} beside this program",
+                      variable, name));
+    }
     return BinaryLocation{value, BinarySource::path_variable};
   }
-  if (!program_directory) return std::nullopt;
+  if (!program_directory.path) return std::nullopt;
 
   // The fixture is POSIX-only, where programs carry no executable suffix.
-  std::filesystem::path candidate = *program_directory / name;
+  std::filesystem::path candidate = *program_directory.path / name;
   // Anything at all, a dangling link included: whether it will do is for
   // require_regular_file() to say, with a message that names it.
   std::error_code error;
@@ -46,7 +54,7 @@ std::optional<BinaryLocation> find_binary(std::string_view name,
   return BinaryLocation{std::move(candidate), BinarySource::beside_program};
 }
 
-std::string binary_unset_message(std::string_view name) {
+std::string binary_unset_message(std::string_view name, std::string_view program_directory_unknown) {
   std::string available;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -56,6 +64,12 @@ std::string binary_unset_message(std::string_view name) {
     available += fmt::format("\"{}\"", binary);
   }
   const std::string variable = binary_path_variable(name);
+  if (!program_directory_unknown.empty()) {
+    return fmt::format(
+        "`{0}` is unset, and no {1} could be looked for beside this program: {2}\n"
+        "help: set `{0}` to the path of the {1} binary",
+        variable, name, program_directory_unknown);
+  }
   if (available.empty()) {
     return fmt::format(
         "`{0}` is unset\n"
@@ -76,9 +90,9 @@ void require_regular_file(const std::filesystem::path& path) {
   throw posix::os_error(error_number, "not a regular file: " + path.string());
 }
 
-BinaryLocation locate_binary(std::string_view name, const std::optional<std::filesystem::path>& program_directory) {
+BinaryLocation locate_binary(std::string_view name, const ProgramDirectory& program_directory) {
   std::optional<BinaryLocation> location = find_binary(name, program_directory);
-  if (!location) throw BinaryUnsetError(binary_unset_message(name));
+  if (!location) throw BinaryUnsetError(binary_unset_message(name, program_directory.unknown_because));
   require_regular_file(location->path);
   return std::move(*location);
 }

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 
@@ -14,10 +15,24 @@ namespace {
 
 constexpr const char* NAME_TEMPLATE = "qor-primer-XXXXXX";
 
+// Where std::filesystem::temp_directory_path() took the directory from, for
+// the error when it is unusable: libstdc++ reads the first of these
+// variables that is set, even when it is empty, else takes /tmp.
+std::string temporary_directory_origin() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) continue;
+    if (*value == '\0')
+      return fmt::format("{} is set but empty (unset it, or set it to a writable directory)", variable);
+    return fmt::format("{}={} (set {} to a writable directory)", variable, value, variable);
+  }
+  return "/tmp, as TMPDIR is unset";
+}
+
 std::filesystem::path make_directory() {
   std::error_code error;
   const auto base = std::filesystem::temp_directory_path(error);
-  if (error) throw std::system_error(error, "cannot find the temporary directory");
+  if (error) throw std::system_error(error, "cannot find the temporary directory: " + temporary_directory_origin());
   // mkdtemp tries new names itself until one is free, and creates the
   // directory with mode 0700.
   std::string name = (base / NAME_TEMPLATE).string();

@@ -135,7 +135,27 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"equals_value_may_hold_equals",
                      {"--logfile=a=b", "--test-timeout=7"},
                      [](const Options& o) { return o.logfile == "a=b" && o.test_timeout == std::chrono::seconds(7); }},
-        AcceptedCase{"shuffle_seed_zero", {"--shuffle-seed=0"}, [](const Options& o) { return o.shuffle_seed == 0u; }}),
+        AcceptedCase{"shuffle_seed_zero", {"--shuffle-seed=0"}, [](const Options& o) { return o.shuffle_seed == 0u; }},
+        // A report path that is one of the option names is most likely a
+        // forgotten path: taken, with a warning that names it.
+        AcceptedCase{"logfile_named_like_an_option",
+                     {"--logfile", "--list"},
+                     [](const Options& o) {
+                       return o.logfile == "--list" && !o.list && o.warnings.size() == 1 &&
+                              o.warnings[0].starts_with(
+                                  "--logfile writes to a file named \"--list\", which is also an "
+                                  "option of this program");
+                     }},
+        AcceptedCase{"report_and_logfile_named_like_options",
+                     {"--report", "junit=--no-capture", "--logfile=-q"},
+                     [](const Options& o) {
+                       return o.report_files.size() == 1 && o.warnings.size() == 2 &&
+                              o.warnings[0].starts_with("--report writes to a file named \"--no-capture\"") &&
+                              o.warnings[1].starts_with("--logfile writes to a file named \"-q\"");
+                     }},
+        AcceptedCase{"paths_near_option_names_are_not_warned_about",
+                     {"--logfile", "--lists", "--report", "json=list", "--report", "junit=--", "--report=json=-x"},
+                     [](const Options& o) { return o.report_files.size() == 3 && o.warnings.empty(); }}),
     unit_test::ByLabel());
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -195,7 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"threads_twice", {"--test-threads=1", "--test-threads=2"}, "given more than once"},
         RefusedCase{"logfile_twice", {"--logfile", "a", "--logfile", "b"}, "given more than once"},
         // The first error is the one reported.
-        RefusedCase{"first_of_two_errors", {"--bogus", "--format", "xml"}, "--bogus"}),
+        RefusedCase{"first_of_two_errors", {"--bogus", "--format", "xml"}, "--bogus"},
+        // A name is matched whole: an empty one is no option's, although
+        // most options have an empty alias.
+        RefusedCase{"empty_option_name", {"--=x"}, "unknown option --=x"},
+        RefusedCase{"empty_option_name_without_value", {"--="}, "unknown option --="},
+        RefusedCase{"logfile_empty", {"--logfile="}, "--logfile needs a PATH, got an empty one"},
+        RefusedCase{"logfile_empty_argument", {"--logfile", ""}, "--logfile needs a PATH"}),
     unit_test::ByLabel());
 
 // Whole messages, written out: what a user sees for a typo and for a bad
@@ -235,6 +261,17 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{"bad_thread_count",
                                 {"--test-threads", "two"},
                                 "error: --test-threads must be a positive integer, got \"two\"\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."},
+                    // Outside text is shown as the console report shows it.
+                    MessageCase{"unknown_option_with_escapes",
+                                {"--\x1b]0;title\x07\x9b"},
+                                "error: unknown option --\\x1B]0;title\\x07\xEF\xBF\xBD\n"
+                                "Usage: demo [OPTIONS] [FILTER...]\n"
+                                "Run with --help for the options."},
+                    MessageCase{"unknown_short_option_escape",
+                                {"-\x1b"},
+                                "error: unknown option -\\x1B\n"
                                 "Usage: demo [OPTIONS] [FILTER...]\n"
                                 "Run with --help for the options."},
                     MessageCase{"bad_time_limit",
@@ -297,6 +334,19 @@ TEST(UsageLineTest, NamesTheProgramByTheLastPartOfItsPath) {
   EXPECT_EQ(program_base_name(1, argv), "primer_first_run");
 }
 
+TEST(UsageLineTest, ShowsTheProgramNameAsTheConsoleReportShowsText) {
+  const char* const argv[] = {"/tmp/\x1b]0;pwned\x07run\xc2\x9b", "--bogus"};
+  const CommandLine parsed = parse_command_line(2, argv);
+  ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
+  EXPECT_NE(std::get<CommandLineError>(parsed).message.find("\nUsage: \\x1B]0;pwned\\x07run\\u{9B} [OPTIONS]"),
+            std::string::npos)
+      << std::get<CommandLineError>(parsed).message;
+  const char* const help_argv[] = {argv[0], "--help"};
+  const CommandLine help = parse_command_line(2, help_argv);
+  ASSERT_TRUE(std::holds_alternative<HelpRequest>(help));
+  EXPECT_TRUE(std::get<HelpRequest>(help).usage.starts_with("Usage: \\x1B]0;pwned\\x07run\\u{9B} [OPTIONS]"));
+}
+
 // --help wins wherever it stands among the options, even after an error,
 // but not as another option's value or after "--".
 TEST(HelpTest, WinsAnywhereAmongTheOptions) {
@@ -352,10 +402,11 @@ TEST(HelpTest, ListsEveryOptionOnceWithDefaultsVariablesAndExitStatuses) {
     EXPECT_EQ(count_of(usage, option), 1u) << option << "\nin:\n" << usage;
   }
   for (const char* part : {"QOR_TEST_THREADS", "QOR_TEST_TIMEOUT", "NO_COLOR", "CLICOLOR_FORCE", "(default: pretty)",
-                           "no limit", "\n  0 ", "\n  101 ", "give it once per FILTER"}) {
+                           "no limit", "\n  0 ", "\n  101 ", "give it once per FILTER",
+                           "--exclude-should-panic     (no effect: no test here expects to fail; kept for\n"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part << "\nnot in:\n" << usage;
   }
-  for (const char* leftover : {"Excludes", "REQUIRED", "TEXT", "[Option Group"}) {
+  for (const char* leftover : {"Excludes", "REQUIRED", "TEXT", "[Option Group", "Leave out the tests that expect"}) {
     EXPECT_EQ(usage.find(leftover), std::string::npos) << leftover << "\nin:\n" << usage;
   }
 }

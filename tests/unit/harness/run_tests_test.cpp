@@ -357,6 +357,17 @@ TEST_F(RunTestsTest, BenchAloneReportsEveryTestIgnored) {
   EXPECT_NE(run.out.find(" 0 passed; 0 failed; 6 ignored;"), std::string::npos) << run.out;
 }
 
+// "--logfile --list" would write the log to a file named "--list": the run
+// goes on (here it only lists, so no file is made) and says so first.
+TEST_F(RunTestsTest, ReportPathNamedLikeAnOptionIsWarnedAboutOnStandardError) {
+  const auto run = run_captured(PASSING, {"--logfile", "--list", "--list"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "warning: --logfile writes to a file named \"--list\", which is also an option of this program; if a "
+            "path was forgotten after --logfile, give it and run again\n");
+  EXPECT_EQ(run.out, "one: test\ntwo: test\n\n2 tests, 0 benchmarks\n");
+}
+
 struct AcceptedFlagCase {
   const char* label;
   std::vector<std::string> args;

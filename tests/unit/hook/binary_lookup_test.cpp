@@ -31,7 +31,7 @@ class BinaryLookupTest : public ::testing::Test {
   }
 
   // What locate_binary() reported instead of a location.
-  std::optional<std::string> locate_failure(const std::optional<fs::path>& program_directory) {
+  std::optional<std::string> locate_failure(const fixture::ProgramDirectory& program_directory) {
     try {
       (void)fixture::locate_binary("yix", program_directory);
     } catch (const fixture::BinaryUnsetError& error) {
@@ -57,7 +57,21 @@ TEST_F(BinaryLookupTest, ProgramDirectorySkipsADepsDirectory) {
 
 TEST_F(BinaryLookupTest, RunningProgramDirectoryIsWhereTheBuildPutsPrograms) {
   // This test program and child_double are both built into the same directory.
-  EXPECT_EQ(fixture::running_program_directory(), fs::path(CHILD_DOUBLE_PATH).parent_path());
+  EXPECT_EQ(fixture::running_program_directory().path, fs::path(CHILD_DOUBLE_PATH).parent_path());
+}
+
+// A machine without /proc: the program's own directory cannot be known, and
+// the message says so, with the cause, instead of a bare "is unset".
+TEST_F(BinaryLookupTest, ProgramDirectoryThatCannotBeReadIsNamedWithItsCause) {
+  const fs::path link = dir_.path() / "proc" / "self" / "exe";
+  const fixture::ProgramDirectory unknown = fixture::program_directory_from_link(link);
+  EXPECT_FALSE(unknown.path.has_value());
+  EXPECT_EQ(unknown.unknown_because, "cannot read " + link.string() + ": No such file or directory");
+  EXPECT_EQ(locate_failure(unknown),
+            "unset: `QOR_BIN_EXE_yix` is unset, and no yix could be looked for beside this program: cannot read " +
+                link.string() +
+                ": No such file or directory\n"
+                "help: set `QOR_BIN_EXE_yix` to the path of the yix binary");
 }
 
 TEST_F(BinaryLookupTest, VariableIsTakenUnchangedBeforeTheProgramDirectory) {

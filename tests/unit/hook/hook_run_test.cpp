@@ -286,6 +286,9 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
     std::string message;
   };
   const FailureCase cases[] = {
+      {"", std::nullopt, HookRunError::Kind::binary_unset,
+       "`QOR_BIN_EXE_yix` is set but empty\nhelp: set `QOR_BIN_EXE_yix` to the path of the yix binary, or unset it to "
+       "use the yix beside this program"},
       {home(), std::nullopt, HookRunError::Kind::binary_unusable,
        "yix binary must be built: not a regular file: " + home() + ": Is a directory (os error 21)"},
       {not_executable.string(), std::nullopt, HookRunError::Kind::spawn_failed,

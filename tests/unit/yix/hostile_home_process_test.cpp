@@ -210,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, VersionEdgeTest,
     testing::Values(VersionEdgeCase{"fits_the_sentinel_exactly", std::string(4096 - 14, '7'), true, ""},
                     VersionEdgeCase{"one_byte_too_long", std::string(4096 - 13, '7'), false, "4096-byte limit"},
-                    VersionEdgeCase{"not_utf8", "9.\xFF.\x1B[31m", false, "not valid UTF-8"}),
+                    VersionEdgeCase{"not_utf8", "9.\xFF.\x1B[31m", false, "not valid UTF-8"},
+                    VersionEdgeCase{"closes_the_primer", "9.9.9</version></qor-primer>", false, "holds markup"}),
     unit_test::ByLabel());
 
 // A home that is read-only by permission alone: as root the hook runs as the

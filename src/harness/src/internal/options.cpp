@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "harness/debug_form.hpp"
+#include "text/terminal_safe.hpp"
 
 namespace harness::internal {
 
@@ -73,6 +74,22 @@ std::optional<ReportFile> parse_report_file(std::string_view text) {
 
 using Reason = std::optional<std::string>;
 
+const OptionSpec* find_long(std::string_view name);
+const OptionSpec* find_short(char name);
+
+// A file named like an option ("--logfile --list" writes the log to a file
+// named "--list") is most likely a forgotten path: worth a warning, though
+// such a file name is allowed.
+void warn_if_option_name(ParseState& s, std::string_view option, std::string_view path) {
+  const bool long_name = path.starts_with("--") && path.size() > 2 && find_long(path.substr(2)) != nullptr;
+  const bool short_name = path.size() == 2 && path[0] == '-' && find_short(path[1]) != nullptr;
+  if (!long_name && !short_name) return;
+  s.options.warnings.push_back(fmt::format(
+      "{} writes to a file named {}, which is also an option of this program; if a path was forgotten after {}, "
+      "give it and run again",
+      option, debug_form(path), option));
+}
+
 // "a, b or c"
 std::string or_list(std::span<const std::string_view> words) {
   std::string text;
@@ -118,8 +135,8 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
        return {};
      }},
     {.long_name = "exclude-should-panic",
-     .section = OptionSection::selection,
-     .help = "Leave out the tests that expect to fail",
+     .section = OptionSection::compatibility,
+     .help = "(no effect: no test here expects to fail; kept for command-line compatibility)",
      .apply = [](ParseState& s, std::string_view) -> Reason {
        s.options.exclude_should_panic = true;
        return {};
@@ -234,6 +251,7 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
      .apply = [](ParseState& s, std::string_view value) -> Reason {
        auto report = parse_report_file(value);
        if (!report) return fmt::format("--report must be json=PATH or junit=PATH, got {}", debug_form(value));
+       warn_if_option_name(s, "--report", report->path);
        s.options.report_files.push_back(std::move(*report));
        return {};
      }},
@@ -242,6 +260,8 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
      .section = OptionSection::report,
      .help = R"(Also write a line per test to PATH ("ok NAME", "failed NAME", "ignored NAME"))",
      .apply = [](ParseState& s, std::string_view value) -> Reason {
+       if (value.empty()) return "--logfile needs a PATH, got an empty one";
+       warn_if_option_name(s, "--logfile", value);
        s.options.logfile = std::string(value);
        return {};
      }},
@@ -285,9 +305,12 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
 
 const OptionSpec& help_option() { return OPTION_TABLE.back(); }
 
+// The option whose long name or alias is `name`, whole: an empty name
+// ("--=x") is none, although most options have an empty alias.
 const OptionSpec* find_long(std::string_view name) {
+  if (name.empty()) return nullptr;
   for (const OptionSpec& option : OPTION_TABLE) {
-    if (!option.long_name.empty() && (option.long_name == name || option.alias == name)) return &option;
+    if (option.long_name == name || option.alias == name) return &option;
   }
   return nullptr;
 }
@@ -354,11 +377,12 @@ class Parser {
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? equals : equals - 2);
     const OptionSpec* option = find_long(name);
     if (option == nullptr) {
-      const std::string typed(argument.substr(0, equals));
+      // Without a name ("--=x") the whole argument says more than "--".
+      const std::string_view typed = name.empty() ? argument : argument.substr(0, equals);
       if (const auto near = nearest_option(typed)) {
-        fail(fmt::format("unknown option {}; did you mean `--{}`?", typed, *near));
+        fail(fmt::format("unknown option {}; did you mean `--{}`?", text::terminal_safe(typed), *near));
       } else {
-        fail(fmt::format("unknown option {}", typed));
+        fail(fmt::format("unknown option {}", text::terminal_safe(typed)));
       }
       return;
     }
@@ -378,7 +402,7 @@ class Parser {
     for (std::size_t at = 1; at < argument.size(); ++at) {
       const OptionSpec* option = find_short(argument[at]);
       if (option == nullptr) {
-        fail(fmt::format("unknown option -{}{}", argument[at],
+        fail(fmt::format("unknown option -{}{}", text::terminal_safe(argument.substr(at, 1)),
                          argument.size() > 2 ? fmt::format(" in {}", debug_form(argument)) : std::string()));
         return;
       }
@@ -527,8 +551,9 @@ std::string option_synopsis(const OptionSpec& option) {
 std::optional<std::string_view> nearest_option(std::string_view typed) {
   if (!typed.starts_with("--") || typed.size() < 3) return std::nullopt;
   const std::string_view name = typed.substr(2);
-  // The beginning of a name counts for more than a near miss: "--form" means
-  // --format although --fork would be nearer.
+  // The beginning of a name counts for more than a near miss: "--exclude"
+  // means --exclude-should-panic, thirteen edits away, where edits alone
+  // would give up.
   const bool some_start_so = std::any_of(OPTION_TABLE.begin(), OPTION_TABLE.end(), [&](const OptionSpec& option) {
     return !option.long_name.empty() && option.long_name.starts_with(name);
   });
@@ -572,7 +597,9 @@ std::optional<std::size_t> parse_positive_count(std::string_view text) {
 CommandLine parse_command_line(int argc, const char* const* argv) {
   Parser parser(argc, argv);
   parser.run();
-  const std::string program = program_base_name(argc, argv);
+  // argv[0] is the caller's text: shown as the console report shows outside
+  // text, so that it cannot drive the terminal.
+  const std::string program = text::terminal_safe(program_base_name(argc, argv));
   if (parser.help_asked()) return HelpRequest{usage_text(program)};
   std::optional<std::string> error = parser.error();
   if (!error) error = finish(parser.state());

@@ -47,6 +47,9 @@ struct Options {
   std::optional<std::string> logfile;  // libtest's plain result log
   bool run_tests = true;               // false with --bench alone: plain tests are reported ignored
   bool exclude_should_panic = false;   // drop tests that expect a failure
+  // Likely mistakes that are not errors, for standard error: a report path
+  // that is one of the option names.
+  std::vector<std::string> warnings;
 };
 
 // How an option shows in --help: the part of the usage it belongs to.
