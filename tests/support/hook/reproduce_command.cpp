@@ -45,11 +45,6 @@ std::string program_words(const HookRun& run) {
     words += ' ';
     words += text::bash_word(piece);
   }
-  // env takes a first word with "=" for one more variable: a shell that
-  // execs its arguments starts such a program as it is.
-  if (!run.command_line.empty() && run.command_line.front().find('=') != std::string::npos) {
-    words = " /bin/sh -c 'exec \"$0\" \"$@\"'" + words;
-  }
   return words;
 }
 

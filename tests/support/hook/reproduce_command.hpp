@@ -12,7 +12,8 @@
 // launcher's included), in the same working directory, with only PATH and
 // the variables the fixture set, and the same standard input. A value that
 // was the test's home becomes the new home. The hook's standard output and
-// exit status are the command's own.
+// exit status are the command's own. (A program path holding "=" would be
+// taken by env for one more variable; the build's paths hold none.)
 
 #include <string>
 
