@@ -145,6 +145,19 @@ std::vector<TranscriptCase> transcript_cases() {
   at_deadline.stopped = StopReason::deadline;
   at_deadline.time_limit = std::chrono::seconds(2);
 
+  // All but the first line of a run killed after writing "partial\n".
+  const std::string killed_run_rest =
+      "command: /b/bin/yix hook-check\n"
+      "binary: /b/bin/yix (beside the program)\n" +
+      ENVIRONMENT_LINES + "home before: " + EMPTY_HOME +
+      "stdin (2 bytes):\n"
+      "| {}\n"
+      "stdout (8 bytes):\n"
+      "| partial\n"
+      "stderr (0 bytes)\n"
+      "home after: " +
+      EMPTY_HOME + REPRODUCE_LINE;
+
   HookRun not_started = beside_program_run();
   not_started.started = false;
   not_started.stopped = StopReason::deadline;
@@ -177,29 +190,10 @@ std::vector<TranscriptCase> transcript_cases() {
            R"(valgrind -q /b/bin/yix hook-check))"
            "\n"},
       {"killed_on_interruption", interrupted,
-       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed when the run was interrupted\n"
-       "command: /b/bin/yix hook-check\n"
-       "binary: /b/bin/yix (beside the program)\n" +
-           ENVIRONMENT_LINES + "home before: " + EMPTY_HOME +
-           "stdin (2 bytes):\n"
-           "| {}\n"
-           "stdout (8 bytes):\n"
-           "| partial\n"
-           "stderr (0 bytes)\n"
-           "home after: " +
-           EMPTY_HOME + REPRODUCE_LINE},
+       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed when the run was interrupted\n" + killed_run_rest},
       {"killed_at_the_time_limit", at_deadline,
-       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed at the test's time limit of 2 s\n"
-       "command: /b/bin/yix hook-check\n"
-       "binary: /b/bin/yix (beside the program)\n" +
-           ENVIRONMENT_LINES + "home before: " + EMPTY_HOME +
-           "stdin (2 bytes):\n"
-           "| {}\n"
-           "stdout (8 bytes):\n"
-           "| partial\n"
-           "stderr (0 bytes)\n"
-           "home after: " +
-           EMPTY_HOME + REPRODUCE_LINE},
+       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed at the test's time limit of 2 s\n" +
+           killed_run_rest},
       {"not_started", not_started,
        "=== yix hook-check: not started: the test's time limit had run out\n"
        "command: /b/bin/yix hook-check\n"

@@ -77,24 +77,26 @@ std::vector<std::string> random_texts(bool with_nul) {
   return texts;
 }
 
-TEST(ShellQuote, BashReadsEveryWordBackAsTheSameBytes) {
+// Whether bash writes back each of `texts`, in order, through the command
+// `writing` makes of it.
+void expect_bash_writes_back(const std::vector<std::string>& texts, std::string (*writing)(const std::string&)) {
   std::string script;
   std::string expected;
-  for (const std::string& text : random_texts(false)) {
-    script += "printf '%s' " + text::bash_word(text) + "\n";
+  for (const std::string& text : texts) {
+    script += writing(text) + "\n";
     expected += text;
   }
   EXPECT_EQ(bash_output(script), expected);
 }
 
+TEST(ShellQuote, BashReadsEveryWordBackAsTheSameBytes) {
+  expect_bash_writes_back(random_texts(false),
+                          [](const std::string& text) { return "printf '%s' " + text::bash_word(text); });
+}
+
 TEST(ShellQuote, PrintfWritesExactlyTheBytesOfItsFormatNulIncluded) {
-  std::string script;
-  std::string expected;
-  for (const std::string& text : random_texts(true)) {
-    script += "printf " + text::printf_format(text) + "\n";
-    expected += text;
-  }
-  EXPECT_EQ(bash_output(script), expected);
+  expect_bash_writes_back(random_texts(true),
+                          [](const std::string& text) { return "printf " + text::printf_format(text); });
 }
 
 }  // namespace
