@@ -109,7 +109,7 @@ std::string shown_sentinel(const HomeSnapshot& home) {
 }
 
 std::string shown_entry(const HomeEntry& entry) {
-  const std::string name = shown_command_line({entry.name});
+  std::string name = shown_command_line({entry.name});
   switch (entry.kind) {
     case EntryKind::regular: return fmt::format("{} ({} bytes)", name, entry.size);
     case EntryKind::directory: return name + "/";

@@ -41,7 +41,7 @@ std::string program_words(const HookRun& run) {
     std::string piece = run.command_line[i];
     // env would look a bare name up in PATH; the fixture started it from
     // the working directory.
-    if (i == 0 && !run.launcher && piece.find('/') == std::string::npos) piece = "./" + piece;
+    if (i == 0 && !run.launcher && piece.find('/') == std::string::npos) piece.insert(0, "./");
     words += ' ';
     words += text::bash_word(piece);
   }
