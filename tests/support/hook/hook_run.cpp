@@ -42,12 +42,17 @@ HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
   run.binary = locate_yix();
   run.launcher = launcher_from_environment();
   process::Command command = launch_command(run.binary.path, {"hook-check"}, run.launcher);
-  command.environment = child_environment(home, extra_env).entries();
+  run.environment = environment_changes(home, extra_env);
+  command.environment = child_environment(run.environment).entries();
   run.command_line = command_line_of(command);
+  run.home = home;
+  std::error_code no_directory;
+  run.working_directory = std::filesystem::current_path(no_directory);
   run.stdin_bytes = stdin_json;
   run.time_limit = stop.time_limit;
   run.capture_limit = capture_limit;
 
+  run.home_before = take_home_snapshot(home);
   try {
     process::RunOptions options;
     options.input = stdin_json;
@@ -67,6 +72,7 @@ HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
     }
     throw HookRunError(HookRunError::Kind::spawn_failed, message);
   }
+  run.home_after = take_home_snapshot(home);
   return run;
 }
 

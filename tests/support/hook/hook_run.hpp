@@ -17,6 +17,7 @@
 #include "harness/test_stop.hpp"
 #include "support/hook/binary_lookup.hpp"
 #include "support/hook/child_environment.hpp"
+#include "support/hook/home_snapshot.hpp"
 #include "support/hook/hook_output.hpp"
 #include "support/process/run_process.hpp"
 
@@ -28,7 +29,16 @@ struct HookRun {
   std::optional<std::string> launcher;
   // The program started and its arguments, as given to posix_spawn.
   std::vector<std::string> command_line;
+  // What the fixture set and removed in the child's environment; the rest
+  // of it was the test process's own and is never shown.
+  EnvChanges environment;
+  // The home, and the working directory the child started in.
+  std::filesystem::path home;
+  std::filesystem::path working_directory;
   std::string stdin_bytes;
+  // The home just before the child was started, and once it had ended.
+  HomeSnapshot home_before;
+  HomeSnapshot home_after;
   // False when the run was stopped before the child was started; `output`
   // is empty then.
   bool started = true;
@@ -62,12 +72,13 @@ class HookRunError : public std::runtime_error {
   Kind kind_;
 };
 
-// Locates yix (QOR_BIN_EXE_yix, else beside the running program), starts
-// `yix hook-check` (through the launcher when its variable is set) with
-// child_environment(home, extra_env), writes `stdin_json` to it and closes
-// it, and waits for its exit and the end of its output, no longer than
+// Locates yix (QOR_BIN_EXE_yix, else beside the running program), takes a
+// snapshot of `home`, starts `yix hook-check` (through the launcher when its
+// variable is set) with child_environment(home, extra_env), writes
+// `stdin_json` to it and closes it, and waits for its exit and the end of its output, no longer than
 // `stop` allows (see process/run_process.hpp), keeping at most
-// `capture_limit` bytes of each output stream. A non-zero exit, a stopped run
+// `capture_limit` bytes of each output stream, and takes a snapshot of
+// `home` again. A non-zero exit, a stopped run
 // and a cut stream are reported in the result; a binary that cannot be found
 // or started throws HookRunError; output that cannot be kept for want of
 // memory throws std::bad_alloc.

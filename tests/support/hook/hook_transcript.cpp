@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "harness/debug_form.hpp"
 #include "support/hook/launcher.hpp"
+#include "support/hook/reproduce_command.hpp"
+#include "text/shell_quote.hpp"
 #include "text/terminal_safe.hpp"
 #include "text/utf8.hpp"
 
@@ -57,15 +60,14 @@ void append_stream(std::string& transcript, std::string_view name, std::string_v
   }
 }
 
-bool is_plain(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::string_view("_-./=:,+@%").find(c) != std::string_view::npos;
-}
+// Where a text longer than `max_bytes` is cut: its head ends before
+// `head_end`, its tail starts at `tail_start`, both at character boundaries.
+struct Cut {
+  std::size_t head_end;
+  std::size_t tail_start;
+};
 
-}  // namespace
-
-std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
-  if (bytes.size() <= max_bytes) return text::terminal_safe(bytes);
+Cut middle_cut(std::string_view bytes, std::size_t max_bytes) {
   std::size_t head_end = max_bytes / 2;
   for (std::size_t moved = 0;
        moved < MAX_CONTINUATION_BYTES && head_end > 0 && text::is_continuation_byte(bytes[head_end]); ++moved) {
@@ -77,10 +79,89 @@ std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
        ++moved) {
     ++tail_start;
   }
-  std::string excerpt = text::terminal_safe(bytes.substr(0, head_end));
+  return {head_end, tail_start};
+}
+
+// The sentinel's bytes as lossy text in debug form, cut in the middle like a
+// stream.
+std::string shown_sentinel_text(std::string_view bytes) {
+  if (bytes.size() <= TRANSCRIPT_STREAM_BYTES) return harness::debug_form(text::to_text_lossy(bytes));
+  const Cut cut = middle_cut(bytes, TRANSCRIPT_STREAM_BYTES);
+  return fmt::format(
+      "{} [... {} bytes left out ...] {}", harness::debug_form(text::to_text_lossy(bytes.substr(0, cut.head_end))),
+      cut.tail_start - cut.head_end, harness::debug_form(text::to_text_lossy(bytes.substr(cut.tail_start))));
+}
+
+std::string shown_sentinel(const HomeSnapshot& home) {
+  if (!home.sentinel) return "sentinel absent";
+  switch (home.sentinel->kind) {
+    case EntryKind::regular:
+      return home.sentinel_bytes ? "sentinel " + shown_sentinel_text(*home.sentinel_bytes)
+                                 : fmt::format("sentinel of {} bytes, too large to show", home.sentinel->size);
+    case EntryKind::symlink:
+      return fmt::format("sentinel a link to {}{}", shown_command_line({home.sentinel_link_target}),
+                         home.sentinel_bytes ? " holding " + shown_sentinel_text(*home.sentinel_bytes) : "");
+    case EntryKind::directory: return "sentinel a directory";
+    case EntryKind::fifo: return "sentinel a FIFO";
+    case EntryKind::other: return "sentinel a special file";
+  }
+  return "sentinel of unknown kind";
+}
+
+std::string shown_entry(const HomeEntry& entry) {
+  std::string name = shown_command_line({entry.name});
+  switch (entry.kind) {
+    case EntryKind::regular: return fmt::format("{} ({} bytes)", name, entry.size);
+    case EntryKind::directory: return name + "/";
+    case EntryKind::symlink: return name + " (link)";
+    case EntryKind::fifo: return name + " (FIFO)";
+    case EntryKind::other: return name + " (special file)";
+  }
+  return name;
+}
+
+// "home before: sentinel ...; perch yixery/ present; 2 other entries:" and
+// one line for each entry kept, then a line counting those left out.
+void append_home(std::string& transcript, std::string_view moment, const HomeSnapshot& home) {
+  if (home.listing_error) {
+    transcript += fmt::format("home {}: cannot be listed: {}\n", moment, *home.listing_error);
+    return;
+  }
+  const std::string others = home.other_count == 0   ? std::string("no other entries")
+                             : home.other_count == 1 ? std::string("1 other entry:")
+                                                     : fmt::format("{} other entries:", home.other_count);
+  transcript += fmt::format("home {}: {}; perch {}/ {}; {}\n", moment, shown_sentinel(home), PERCH_DIRECTORY_NAME,
+                            home.perch ? "present" : "absent", others);
+  for (const HomeEntry& entry : home.others) transcript += fmt::format("| {}\n", shown_entry(entry));
+  if (home.other_count > home.others.size()) {
+    transcript += fmt::format("| ... and {} more\n", home.other_count - home.others.size());
+  }
+}
+
+// "env set: NAME=value" for each variable the fixture set, then one "env
+// removed:" line naming those it removed.
+void append_environment(std::string& transcript, const EnvChanges& changes) {
+  std::string removed;
+  for (const EnvChange& change : changes) {
+    if (change.value) {
+      transcript +=
+          fmt::format("env set: {}={}\n", text::terminal_safe(change.name), shown_command_line({*change.value}));
+    } else {
+      removed += ' ' + text::terminal_safe(change.name);
+    }
+  }
+  if (!removed.empty()) transcript += fmt::format("env removed:{}\n", removed);
+}
+
+}  // namespace
+
+std::string visible_excerpt(std::string_view bytes, std::size_t max_bytes) {
+  if (bytes.size() <= max_bytes) return text::terminal_safe(bytes);
+  const Cut cut = middle_cut(bytes, max_bytes);
+  std::string excerpt = text::terminal_safe(bytes.substr(0, cut.head_end));
   if (!excerpt.ends_with('\n')) excerpt += '\n';
-  excerpt += fmt::format("[... {} bytes left out ...]\n", tail_start - head_end);
-  excerpt += text::terminal_safe(bytes.substr(tail_start));
+  excerpt += fmt::format("[... {} bytes left out ...]\n", cut.tail_start - cut.head_end);
+  excerpt += text::terminal_safe(bytes.substr(cut.tail_start));
   return excerpt;
 }
 
@@ -89,7 +170,7 @@ std::string shown_command_line(const std::vector<std::string>& pieces) {
   for (const std::string& piece : pieces) {
     if (!line.empty()) line += ' ';
     const std::string shown = text::terminal_safe(piece);
-    if (!shown.empty() && std::all_of(shown.begin(), shown.end(), is_plain)) {
+    if (!shown.empty() && std::all_of(shown.begin(), shown.end(), text::is_shell_plain)) {
       line += shown;
       continue;
     }
@@ -111,9 +192,13 @@ std::string format_transcript(const HookRun& run) {
     transcript +=
         fmt::format("launcher: {} (from {})\n", shown_command_line({*run.launcher}), launcher_variable_name());
   }
+  append_environment(transcript, run.environment);
+  append_home(transcript, "before", run.home_before);
   append_stream(transcript, "stdin", run.stdin_bytes);
   append_stream(transcript, "stdout", run.output.stdout_bytes, run.stdout_dropped, run.capture_limit);
   append_stream(transcript, "stderr", run.output.stderr_bytes, run.stderr_dropped, run.capture_limit);
+  if (run.started) append_home(transcript, "after", run.home_after);
+  transcript += fmt::format("reproduce: {}\n", reproduce_command(run));
   return transcript;
 }
 

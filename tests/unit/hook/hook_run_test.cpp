@@ -193,6 +193,45 @@ TEST_F(RunHookCheckTest, ExtraPairsComeLastInOrderAndLeaveTheTestProcessAlone) {
   EXPECT_EQ(test_process_environment(), before);
 }
 
+// The transcript's environment lines are what the child got that differs
+// from the test process, and nothing of the rest: in CI the rest holds
+// secrets.
+TEST_F(RunHookCheckTest, TranscriptNamesWhatTheFixtureChangedAndNothingElseOfTheEnvironment) {
+  const ScopedEnv secret("QOR_CI_DEPLOY_TOKEN", "ghp_s3cr3t-never-in-a-transcript");
+  const EnvPairs extra{{"YIX_ECHO_COMMUNE", "1"}, {"QOR_ONLY_IN_CHILD", "x"}};
+  const ScopedEnv actions = child_actions("env");
+  const HookRun run = fixture::run_hook(home_.path(), "", extra, {});
+  const Environment child = as_environment(nul_terminated_entries(run.output.stdout_bytes));
+
+  Environment changed_by_fixture = child;
+  for (const auto& [name, value] : test_process_environment()) {
+    const auto in_child = child.find(name);
+    if (in_child != child.end() && in_child->second == value) changed_by_fixture.erase(name);
+  }
+  Environment shown_set;
+  for (const fixture::EnvChange& change : run.environment) {
+    if (change.value) {
+      shown_set[change.name] = *change.value;
+    } else {
+      EXPECT_EQ(child.count(change.name), 0u) << change.name << " is shown removed but the child has it";
+    }
+  }
+  // Every variable the child got otherwise than the test process has it is
+  // shown, with the value the child got; what is shown set, the child has.
+  for (const auto& [name, value] : changed_by_fixture) EXPECT_EQ(shown_set[name], value) << name;
+  for (const auto& [name, value] : shown_set) EXPECT_EQ(child.at(name), value) << name;
+
+  // A hook that prints nothing, so that only the transcript's own lines
+  // could show the environment.
+  const ScopedEnv silent = child_actions("exit=0");
+  const std::string transcript = fixture::format_transcript(fixture::run_hook(home_.path(), "", extra, {}));
+  EXPECT_THAT(transcript, ::testing::HasSubstr("env set: YIX_ECHO_COMMUNE=1\n"));
+  EXPECT_THAT(transcript, ::testing::HasSubstr("env removed: YIX_SESSION_ID YIX_HANDOFF_CHILD YIX_SKIP_RESUME\n"));
+  for (const char* hidden : {"QOR_CI_DEPLOY_TOKEN", "s3cr3t", "outer-session", "CHILD_DOUBLE_ACTIONS"}) {
+    EXPECT_THAT(transcript, ::testing::Not(::testing::HasSubstr(hidden))) << transcript;
+  }
+}
+
 TEST_F(RunHookCheckTest, ChildReadsExactlyTheInputThenItsEnd) {
   const std::string inputs[] = {
       "",

@@ -81,8 +81,36 @@ HookRun beside_program_run() {
   HookRun run;
   run.binary = {"/b/bin/yix", BinarySource::beside_program};
   run.command_line = {"/b/bin/yix", "hook-check"};
+  run.home = "/h";
+  run.working_directory = "/w";
+  run.environment = {{"QOR_HOME", "/h"}, {"YIX_ECHO_COMMUNE", "1"}, {"YIX_SESSION_ID", std::nullopt}};
   run.stdin_bytes = "{}";
   return run;
+}
+
+// The lines every run of beside_program_run() shows of its environment.
+const std::string ENVIRONMENT_LINES =
+    "env set: QOR_HOME=/h\n"
+    "env set: YIX_ECHO_COMMUNE=1\n"
+    "env removed: YIX_SESSION_ID\n";
+const std::string EMPTY_HOME = "sentinel absent; perch yixery/ absent; no other entries\n";
+const std::string REPRODUCE_LINE =
+    R"(reproduce: home=$(mktemp -d) && echo "home: $home" >&2 && (cd /w && printf '{}' | env -i PATH="$PATH" )"
+    R"(QOR_HOME="$home" YIX_ECHO_COMMUNE=1 /b/bin/yix hook-check))"
+    "\n";
+
+// Seven entries besides the sentinel and the perch: five are named.
+fixture::HomeSnapshot crowded_home() {
+  fixture::HomeSnapshot home;
+  home.sentinel = fixture::HomeEntry{"last-seen-version.json", fixture::EntryKind::fifo, 0};
+  home.perch = true;
+  home.others = {{".lock", fixture::EntryKind::regular, 0},
+                 {"a b", fixture::EntryKind::directory, 0},
+                 {"link", fixture::EntryKind::symlink, 0},
+                 {"pipe", fixture::EntryKind::fifo, 0},
+                 {"tmp.1", fixture::EntryKind::regular, 12}};
+  home.other_count = 7;
+  return home;
 }
 
 struct TranscriptCase {
@@ -104,6 +132,9 @@ std::vector<TranscriptCase> transcript_cases() {
   through_launcher.command_line = {"valgrind", "-q", "/b/bin/yix", "hook-check"};
   through_launcher.output = HookOutput{ExitStatus(W_EXITCODE(3, 0)), "", "line one\n\x1B[31m"};
   through_launcher.duration = std::chrono::microseconds(2500);
+  through_launcher.home_before.sentinel = fixture::HomeEntry{"last-seen-version.json", fixture::EntryKind::regular, 21};
+  through_launcher.home_before.sentinel_bytes = "{\"version\":\"9.9.9\"}\n\xFF";
+  through_launcher.home_after = crowded_home();
 
   HookRun interrupted = beside_program_run();
   interrupted.output = HookOutput{ExitStatus(W_EXITCODE(0, SIGKILL)), "partial\n", ""};
@@ -113,6 +144,19 @@ std::vector<TranscriptCase> transcript_cases() {
   HookRun at_deadline = interrupted;
   at_deadline.stopped = StopReason::deadline;
   at_deadline.time_limit = std::chrono::seconds(2);
+
+  // All but the first line of a run killed after writing "partial\n".
+  const std::string killed_run_rest =
+      "command: /b/bin/yix hook-check\n"
+      "binary: /b/bin/yix (beside the program)\n" +
+      ENVIRONMENT_LINES + "home before: " + EMPTY_HOME +
+      "stdin (2 bytes):\n"
+      "| {}\n"
+      "stdout (8 bytes):\n"
+      "| partial\n"
+      "stderr (0 bytes)\n"
+      "home after: " +
+      EMPTY_HOME + REPRODUCE_LINE;
 
   HookRun not_started = beside_program_run();
   not_started.started = false;
@@ -124,40 +168,42 @@ std::vector<TranscriptCase> transcript_cases() {
        "command: valgrind -q /b/bin/yix hook-check\n"
        "binary: /b/bin/yix (from QOR_BIN_EXE_yix)\n"
        "launcher: 'valgrind -q' (from " +
-           fixture::launcher_variable_name() +
-           ")\n"
+           fixture::launcher_variable_name() + ")\n" + ENVIRONMENT_LINES +
+           "home before: sentinel \"{\\\"version\\\":\\\"9.9.9\\\"}\\n\xEF\xBF\xBD\"; perch yixery/ absent; "
+           "no other entries\n"
            "stdin (2 bytes):\n"
            "| {}\n"
            "stdout (0 bytes)\n"
            "stderr (14 bytes):\n"
            "| line one\n"
-           "| \\x1B[31m\n"},
+           "| \\x1B[31m\n"
+           "home after: sentinel a FIFO; perch yixery/ present; 7 other entries:\n"
+           "| .lock (0 bytes)\n"
+           "| 'a b'/\n"
+           "| link (link)\n"
+           "| pipe (FIFO)\n"
+           "| tmp.1 (12 bytes)\n"
+           "| ... and 2 more\n"
+           R"(reproduce: home=$(mktemp -d) && echo "home: $home" >&2 && )"
+           R"(printf '{"version":"9.9.9"}\012\377' > "$home"/last-seen-version.json && )"
+           R"((cd /w && printf '{}' | env -i PATH="$PATH" QOR_HOME="$home" YIX_ECHO_COMMUNE=1 )"
+           R"(valgrind -q /b/bin/yix hook-check))"
+           "\n"},
       {"killed_on_interruption", interrupted,
-       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed when the run was interrupted\n"
-       "command: /b/bin/yix hook-check\n"
-       "binary: /b/bin/yix (beside the program)\n"
-       "stdin (2 bytes):\n"
-       "| {}\n"
-       "stdout (8 bytes):\n"
-       "| partial\n"
-       "stderr (0 bytes)\n"},
+       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed when the run was interrupted\n" + killed_run_rest},
       {"killed_at_the_time_limit", at_deadline,
-       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed at the test's time limit of 2 s\n"
-       "command: /b/bin/yix hook-check\n"
-       "binary: /b/bin/yix (beside the program)\n"
-       "stdin (2 bytes):\n"
-       "| {}\n"
-       "stdout (8 bytes):\n"
-       "| partial\n"
-       "stderr (0 bytes)\n"},
+       "=== yix hook-check: signal: 9 (SIGKILL) after 1.25 s; killed at the test's time limit of 2 s\n" +
+           killed_run_rest},
       {"not_started", not_started,
        "=== yix hook-check: not started: the test's time limit had run out\n"
        "command: /b/bin/yix hook-check\n"
-       "binary: /b/bin/yix (beside the program)\n"
-       "stdin (2 bytes):\n"
-       "| {}\n"
-       "stdout (0 bytes)\n"
-       "stderr (0 bytes)\n"},
+       "binary: /b/bin/yix (beside the program)\n" +
+           ENVIRONMENT_LINES + "home before: " + EMPTY_HOME +
+           "stdin (2 bytes):\n"
+           "| {}\n"
+           "stdout (0 bytes)\n"
+           "stderr (0 bytes)\n" +
+           REPRODUCE_LINE},
   };
 }
 
@@ -165,11 +211,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatTranscript, testing::ValuesIn(transcript_c
 
 TEST(FormatTranscript, LongStreamIsCutWithANoteOfWhatWasLeftOut) {
   HookRun run = beside_program_run();
+  // What the transcript holds besides the stream.
+  const std::size_t rest = fixture::format_transcript(run).size();
   run.output.stdout_bytes = std::string(std::size_t{100} * 1024, 'x');
   const std::string transcript = fixture::format_transcript(run);
   const std::size_t left_out = run.output.stdout_bytes.size() - fixture::TRANSCRIPT_STREAM_BYTES;
   EXPECT_NE(transcript.find("\n| [... " + std::to_string(left_out) + " bytes left out ...]\n"), std::string::npos);
-  EXPECT_LT(transcript.size(), fixture::TRANSCRIPT_STREAM_BYTES + 512);
+  EXPECT_LT(transcript.size() - rest, fixture::TRANSCRIPT_STREAM_BYTES + 512);
 }
 
 struct StopMessageCase {

@@ -1,0 +1,75 @@
+#include "text/shell_quote.hpp"
+
+#include <algorithm>
+
+#include "text/hex_escape.hpp"
+
+namespace text {
+
+namespace {
+
+constexpr char FIRST_PRINTABLE = ' ';
+constexpr char LAST_PRINTABLE = '~';
+
+bool is_printable_ascii(char c) noexcept { return c >= FIRST_PRINTABLE && c <= LAST_PRINTABLE; }
+
+void append_octal(std::string& out, unsigned char byte) {
+  constexpr unsigned octal_digit = 07;
+  out += '\\';
+  out += static_cast<char>('0' + ((byte >> 6U) & octal_digit));
+  out += static_cast<char>('0' + ((byte >> 3U) & octal_digit));
+  out += static_cast<char>('0' + (byte & octal_digit));
+}
+
+}  // namespace
+
+bool is_shell_plain(char c) noexcept {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_-./=:,+@%").find(c) != std::string_view::npos;
+}
+
+std::string bash_word(std::string_view bytes) {
+  if (!bytes.empty() && std::all_of(bytes.begin(), bytes.end(), is_shell_plain)) return std::string(bytes);
+  std::string word = "$'";
+  for (const char c : bytes) {
+    switch (c) {
+      case '\\': word += "\\\\"; break;
+      case '\'': word += "\\'"; break;
+      case '\n': word += "\\n"; break;
+      case '\t': word += "\\t"; break;
+      default:
+        if (is_printable_ascii(c)) {
+          word += c;
+        } else {
+          // Always two digits: bash reads at most two, so a hex digit that
+          // follows is never taken into the escape.
+          word += "\\x";
+          append_hex(word, static_cast<unsigned char>(c), 2);
+        }
+    }
+  }
+  word += '\'';
+  return word;
+}
+
+std::string printf_format(std::string_view bytes) {
+  std::string format = "'";
+  for (const char c : bytes) {
+    // A leading "-" would read as an option of printf.
+    const bool leading_dash = c == '-' && format.size() == 1;
+    if (c == '%') {
+      format += "%%";
+    } else if (c == '\\') {
+      format += "\\\\";
+    } else if (is_printable_ascii(c) && c != '\'' && !leading_dash) {
+      format += c;
+    } else {
+      // Three digits always, so that a digit that follows stays a digit.
+      append_octal(format, static_cast<unsigned char>(c));
+    }
+  }
+  format += '\'';
+  return format;
+}
+
+}  // namespace text

@@ -1,0 +1,102 @@
+// Words and printf formats for a bash command line: their exact spelling,
+// and what bash itself reads back from them, for hostile bytes and for
+// random ones.
+#include "text/shell_quote.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/process/run_process.hpp"
+#include "test_support/by_label.hpp"
+#include "test_support/outer_bound.hpp"
+
+namespace {
+
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+
+struct QuoteCase {
+  const char* label;
+  std::string bytes;
+  std::string word;
+  std::string format;
+};
+
+class ShellQuote : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(ShellQuote, HasTheDocumentedSpelling) {
+  EXPECT_EQ(text::bash_word(GetParam().bytes), GetParam().word);
+  EXPECT_EQ(text::printf_format(GetParam().bytes), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShellQuote,
+    testing::Values(QuoteCase{"plain_path_as_it_stands", "/b/bin/yix", "/b/bin/yix", "'/b/bin/yix'"},
+                    QuoteCase{"empty", "", "$''", "''"},
+                    QuoteCase{"quotes_and_spaces", R"(it's "a b")", R"($'it\'s "a b"')", R"('it\047s "a b"')"},
+                    QuoteCase{"backslash_and_percent", R"(\n 100%)", R"($'\\n 100%')", R"('\\n 100%%')"},
+                    QuoteCase{"line_end_and_tab", "a\nb\tc", R"($'a\nb\tc')", R"('a\012b\011c')"},
+                    QuoteCase{"invalid_utf8_then_hex_digit",
+                              "\xFF"
+                              "f",
+                              R"($'\xFFf')", R"('\377f')"},
+                    QuoteCase{"escape_sequence_and_nul_then_digit",
+                              std::string("\x1B[31m\0"
+                                          "7",
+                                          7),
+                              R"($'\x1B[31m\x007')", R"('\033[31m\0007')"},
+                    QuoteCase{"leading_dash", "-v x", "$'-v x'", R"('\055v x')"},
+                    QuoteCase{"dollar_and_backquote", "$HOME `id`", R"($'$HOME `id`')", R"('$HOME `id`')"}),
+    unit_test::ByLabel());
+
+// What bash prints when it runs `script`.
+std::string bash_output(const std::string& script) {
+  const fixture::process::Command command{
+      .program = "bash", .search_path = true, .arguments = {"-c", script}, .environment = {"PATH=/usr/bin:/bin"}};
+  const auto completed =
+      fixture::process::run_process(command, "", {std::chrono::steady_clock::now() + unit_test::OUTER_BOUND});
+  EXPECT_TRUE(WIFEXITED(completed.wait_status) && WEXITSTATUS(completed.wait_status) == 0)
+      << completed.wait_status << " " << completed.stderr_bytes;
+  return completed.stdout_bytes;
+}
+
+std::vector<std::string> random_texts(bool with_nul) {
+  std::mt19937 generator(23);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable on purpose
+  std::uniform_int_distribution<int> length(0, 24);
+  std::uniform_int_distribution<int> byte(with_nul ? 0 : 1, 255);
+  std::vector<std::string> texts{"it's \"quoted\"\n\xFF\xFE tail\\", "%s %% \\0 \\x41 $(id) `id` ${HOME}"};
+  for (int i = 0; i < 300; ++i) {
+    std::string text(static_cast<std::size_t>(length(generator)), '\0');
+    for (char& c : text) c = static_cast<char>(byte(generator));
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+// Whether bash writes back each of `texts`, in order, through the command
+// `writing` makes of it.
+void expect_bash_writes_back(const std::vector<std::string>& texts, std::string (*writing)(const std::string&)) {
+  std::string script;
+  std::string expected;
+  for (const std::string& text : texts) {
+    script += writing(text) + "\n";
+    expected += text;
+  }
+  EXPECT_EQ(bash_output(script), expected);
+}
+
+TEST(ShellQuote, BashReadsEveryWordBackAsTheSameBytes) {
+  expect_bash_writes_back(random_texts(false),
+                          [](const std::string& text) { return "printf '%s' " + text::bash_word(text); });
+}
+
+TEST(ShellQuote, PrintfWritesExactlyTheBytesOfItsFormatNulIncluded) {
+  expect_bash_writes_back(random_texts(true),
+                          [](const std::string& text) { return "printf " + text::printf_format(text); });
+}
+
+}  // namespace
