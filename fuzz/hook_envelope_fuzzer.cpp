@@ -2,8 +2,10 @@
 // must only take a line that is exactly one JSON value (oracle/json_grammar),
 // and its answer must be the additionalContext of the first such line whose
 // hookEventName is "PreToolUse". Lines that the grammar refuses (a NUL byte,
-// text after the value, a byte-order mark) must never count.
+// text after the value, a byte-order mark), and lines nested deeper than the
+// reader's bound, must never count.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
@@ -21,6 +23,14 @@ namespace {
 
 using nlohmann::json;
 using oracle::require;
+
+// How deep arrays and objects nest in `value`: 0 for a scalar.
+std::size_t nesting(const json& value) {
+  if (!value.is_structured()) return 0;
+  std::size_t deepest = 0;
+  for (const json& element : value) deepest = std::max(deepest, nesting(element));
+  return deepest + 1;
+}
 
 // The member `name` of `value`, or null when `value` is no object or lacks it.
 const json* member(const json& value, const char* name) {
@@ -45,6 +55,7 @@ std::optional<std::string> expected_context(std::string_view text) {
     } catch (const json::out_of_range&) {
       continue;  // a number beyond a double's range: RFC 8259 section 9 lets a parser refuse it
     }
+    if (nesting(value) > fixture::ENVELOPE_MAX_NESTING) continue;
     const json* output = member(value, "hookSpecificOutput");
     const json* event = output == nullptr ? nullptr : member(*output, "hookEventName");
     if (event == nullptr || !event->is_string() || event->get_ref<const std::string&>() != "PreToolUse") continue;

@@ -5,9 +5,12 @@
 
 namespace text {
 
-std::string terminal_safe(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+namespace {
+
+// Escapes `bytes` into `out`, handing `out` to `flush` whenever it has grown
+// past `piece_size` (and leaving what is left in it).
+template <class Flush>
+void escape(std::string_view bytes, std::string& out, std::size_t piece_size, Flush&& flush) {
   for (std::size_t position = 0; position < bytes.size();) {
     const DecodedCharacter character = decode_utf8(bytes, position);
     const char32_t code_point = character.code_point;
@@ -26,8 +29,31 @@ std::string terminal_safe(std::string_view bytes) {
       out += bytes.substr(position, character.length);
     }
     position += character.length;
+    if (out.size() >= piece_size) flush(out);
   }
+}
+
+// Large enough that a piece costs one write, small beside any output worth
+// cutting into pieces.
+constexpr std::size_t PIECE_SIZE = std::size_t{64} << 10;
+
+}  // namespace
+
+std::string terminal_safe(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  escape(bytes, out, std::string::npos, [](std::string&) {});
   return out;
+}
+
+void terminal_safe_in_pieces(std::string_view bytes, const std::function<void(std::string_view piece)>& write) {
+  std::string out;
+  out.reserve(PIECE_SIZE + 16);
+  escape(bytes, out, PIECE_SIZE, [&](std::string& full) {
+    write(full);
+    full.clear();
+  });
+  if (!out.empty()) write(out);
 }
 
 }  // namespace text

@@ -3,6 +3,7 @@
 // child process's output, a file) must not move the cursor, change colours,
 // retitle the window or do anything else an escape sequence can do.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ namespace text {
 // line feed and tab, and no escape sequence can start in it. A backslash is
 // left as it is: the escapes are for a reader, not for a parser.
 [[nodiscard]] std::string terminal_safe(std::string_view bytes);
+
+// The same text handed to `write` in pieces of about 64 KiB, for outputs too
+// large to copy whole; the pieces joined are terminal_safe(bytes).
+void terminal_safe_in_pieces(std::string_view bytes, const std::function<void(std::string_view piece)>& write);
 
 }  // namespace text

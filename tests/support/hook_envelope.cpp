@@ -31,7 +31,9 @@ bool is_blank(std::string_view line) {
 // from a tree: a hook's line may be megabytes of nesting that no envelope
 // needs, and a tree of it would cost many times the line's size. Only the
 // two members are kept; the parser's own state is one bit per open
-// container. Where a key repeats, the last one counts, as in a parsed tree.
+// container, and a line nested deeper than ENVELOPE_MAX_NESTING ends the
+// parse as one that is not JSON. Where a key repeats, the last one counts, as
+// in a parsed tree.
 class EnvelopeMembers final : public nlohmann::json_sax<json> {
  public:
   [[nodiscard]] bool is_envelope() const noexcept { return top_is_object_ && names_pre_tool_use_; }
@@ -55,12 +57,14 @@ class EnvelopeMembers final : public nlohmann::json_sax<json> {
   }
 
   bool start_object(std::size_t) override {
+    if (depth_ == ENVELOPE_MAX_NESTING) return false;
     if (depth_ == 0) top_is_object_ = true;
     value_starts(true);
     ++depth_;
     return true;
   }
   bool start_array(std::size_t) override {
+    if (depth_ == ENVELOPE_MAX_NESTING) return false;
     value_starts(false);
     ++depth_;
     return true;

@@ -62,4 +62,24 @@ TEST(TerminalSafeTest, EveryByteComesOutSafe) {
   }
 }
 
+// Pieces cut wherever a character ends give, joined, what the whole does:
+// over several pieces' worth of every kind of byte, a character split at no
+// piece's end.
+TEST(TerminalSafeTest, InPiecesJoinsToTheWholeInBoundedPieces) {
+  std::string bytes;
+  for (int round = 0; bytes.size() < (std::size_t{300} << 10); ++round) {
+    for (int byte = 0; byte < 256; ++byte) bytes += static_cast<char>((byte * 7 + round) % 256);
+    bytes += "\xE2\x9C\x93 \xF0\x9F\x98\x80 \xC2\x9B";
+  }
+  std::string joined;
+  std::size_t pieces = 0;
+  text::terminal_safe_in_pieces(bytes, [&](std::string_view piece) {
+    EXPECT_LE(piece.size(), (std::size_t{64} << 10) + 16);
+    joined += piece;
+    ++pieces;
+  });
+  EXPECT_EQ(joined, text::terminal_safe(bytes));
+  EXPECT_GT(pieces, 4u);
+}
+
 }  // namespace

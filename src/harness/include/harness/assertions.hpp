@@ -15,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -68,6 +69,18 @@ namespace internal {
 [[noreturn]] void fail_equality(const std::string& message, const std::string& left_debug,
                                 const std::string& right_debug, std::source_location where);
 
+// fmt::format without its second copy: the text goes straight into a string
+// of its size, since a message may quote megabytes of a hook's output and
+// fmt::format would hold it twice.
+template <class... Args>
+[[nodiscard]] std::string format_message(fmt::format_string<Args...> format, const Args&... args) {
+  const fmt::string_view text = format;
+  std::string message;
+  message.reserve(fmt::formatted_size(fmt::runtime(text), args...));
+  fmt::vformat_to(std::back_inserter(message), text, fmt::make_format_args(args...));
+  return message;
+}
+
 // Hands the value back by value, so that it outlives a temporary optional.
 template <class Optional, class Describe>
 auto require_some(Optional&& value, std::source_location where, Describe&& describe)
@@ -94,14 +107,14 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
   ((condition) ? void() : ::harness::internal::fail("assertion failed: " #condition, QOR_HERE))
 
 #define QOR_ASSERT_MSG(condition, ...) \
-  ((condition) ? void() : ::harness::internal::fail(::fmt::format(__VA_ARGS__), QOR_HERE))
+  ((condition) ? void() : ::harness::internal::fail(::harness::internal::format_message(__VA_ARGS__), QOR_HERE))
 
 #define QOR_ASSERT_EQ_MSG(left, right, ...)                                                            \
   do {                                                                                                 \
     const auto& qor_left_ = (left);                                                                    \
     const auto& qor_right_ = (right);                                                                  \
     if (!(qor_left_ == qor_right_))                                                                    \
-      ::harness::internal::fail_equality(::fmt::format(__VA_ARGS__), ::harness::debug_form(qor_left_), \
+      ::harness::internal::fail_equality(::harness::internal::format_message(__VA_ARGS__), ::harness::debug_form(qor_left_), \
                                          ::harness::debug_form(qor_right_), QOR_HERE);                 \
   } while (false)
 
@@ -109,7 +122,7 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
   ::harness::internal::require_some((optional), QOR_HERE, [] { return std::string(::harness::ABSENT_VALUE_MESSAGE); })
 
 #define QOR_REQUIRE_SOME_MSG(optional, ...) \
-  ::harness::internal::require_some((optional), QOR_HERE, [&] { return ::fmt::format(__VA_ARGS__); })
+  ::harness::internal::require_some((optional), QOR_HERE, [&] { return ::harness::internal::format_message(__VA_ARGS__); })
 
 #define QOR_REQUIRE_OK(expression)                                                          \
   ::harness::internal::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
@@ -117,4 +130,4 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
 
 #define QOR_REQUIRE_OK_MSG(expression, ...)                                                 \
   ::harness::internal::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
-                                  [&] { return ::fmt::format(__VA_ARGS__); })
+                                  [&] { return ::harness::internal::format_message(__VA_ARGS__); })

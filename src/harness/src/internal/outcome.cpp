@@ -4,12 +4,16 @@
 
 namespace harness::internal {
 
-std::string describe_failure(std::string_view test_name, const Failure& failure) {
+std::string failure_heading(std::string_view test_name, const Failure& failure) {
   if (failure.where) {
-    return fmt::format("test '{}' failed at {}:{}:{}:\n{}\n", test_name, failure.where->file, failure.where->line,
-                       failure.where->column, failure.message);
+    return fmt::format("test '{}' failed at {}:{}:{}:\n", test_name, failure.where->file, failure.where->line,
+                       failure.where->column);
   }
-  return fmt::format("test '{}' failed:\n{}\n", test_name, failure.message);
+  return fmt::format("test '{}' failed:\n", test_name);
+}
+
+std::string describe_failure(std::string_view test_name, const Failure& failure) {
+  return failure_heading(test_name, failure) + failure.message + "\n";
 }
 
 std::string full_output(const TestOutcome& outcome) {

@@ -48,6 +48,10 @@ struct TestOutcome {
 // shows after a failed test's own output.
 [[nodiscard]] std::string describe_failure(std::string_view test_name, const Failure& failure);
 
+// Its first line, "test 'NAME' failed at FILE:LINE:COLUMN:\n" ("test 'NAME'
+// failed:\n" without a place), for a report that writes the message apart.
+[[nodiscard]] std::string failure_heading(std::string_view test_name, const Failure& failure);
+
 // A failed test's captured output followed by its failure; the captured
 // output alone for any other test.
 [[nodiscard]] std::string full_output(const TestOutcome& outcome);

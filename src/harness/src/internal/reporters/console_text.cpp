@@ -20,21 +20,31 @@ std::string_view ansi_code(Color color) {
   return "";
 }
 
+bool has_output(const TestOutcome& outcome) { return !outcome.captured.empty() || outcome.failure.has_value(); }
+
 // A "failures:" or "successes:" section: a "---- NAME stdout ----" block per
-// test with output, then the names, sorted and indented.
+// test with output, then the names, sorted and indented. The output and the
+// failure are written piece by piece: a failure that quotes a hook's output
+// may be megabytes, and each copy of it would cost as much again.
 void write_outputs_section(std::ostream& out, std::string_view title, const std::vector<TestOutcome>& outcomes) {
   fmt::print(out, "\n{}:\n", title);
-  std::string blocks;
   std::vector<std::string_view> names;
+  if (std::any_of(outcomes.begin(), outcomes.end(), has_output)) out << '\n';
   for (const TestOutcome& outcome : outcomes) {
     names.push_back(outcome.record->name);
-    const std::string output = full_output(outcome);
-    if (!output.empty()) {
-      blocks += fmt::format("---- {} stdout ----\n{}\n", text::terminal_safe(outcome.record->name),
-                            text::terminal_safe(output));
+    if (!has_output(outcome)) continue;
+    fmt::print(out, "---- {} stdout ----\n", text::terminal_safe(outcome.record->name));
+    // Each piece is followed by ASCII, so no character reaches from one into
+    // the next: escaping them apart gives what escaping them together would.
+    const auto write = [&](std::string_view piece) { out << piece; };
+    text::terminal_safe_in_pieces(outcome.captured, write);
+    if (outcome.failure) {
+      out << text::terminal_safe(failure_heading(outcome.record->name, *outcome.failure));
+      text::terminal_safe_in_pieces(outcome.failure->message, write);
+      out << '\n';
     }
+    out << '\n';
   }
-  if (!blocks.empty()) out << '\n' << blocks;
   fmt::print(out, "\n{}:\n", title);
   std::sort(names.begin(), names.end());
   for (std::string_view name : names) fmt::print(out, "    {}\n", text::terminal_safe(name));
