@@ -109,20 +109,22 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
 #define QOR_ASSERT_MSG(condition, ...) \
   ((condition) ? void() : ::harness::internal::fail(::harness::internal::format_message(__VA_ARGS__), QOR_HERE))
 
-#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                            \
-  do {                                                                                                 \
-    const auto& qor_left_ = (left);                                                                    \
-    const auto& qor_right_ = (right);                                                                  \
-    if (!(qor_left_ == qor_right_))                                                                    \
-      ::harness::internal::fail_equality(::harness::internal::format_message(__VA_ARGS__), ::harness::debug_form(qor_left_), \
-                                         ::harness::debug_form(qor_right_), QOR_HERE);                 \
+#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                                   \
+  do {                                                                                                        \
+    const auto& qor_left_ = (left);                                                                           \
+    const auto& qor_right_ = (right);                                                                         \
+    if (!(qor_left_ == qor_right_))                                                                           \
+      ::harness::internal::fail_equality(::harness::internal::format_message(__VA_ARGS__),                    \
+                                         ::harness::debug_form(qor_left_), ::harness::debug_form(qor_right_), \
+                                         QOR_HERE);                                                           \
   } while (false)
 
 #define QOR_REQUIRE_SOME(optional) \
   ::harness::internal::require_some((optional), QOR_HERE, [] { return std::string(::harness::ABSENT_VALUE_MESSAGE); })
 
-#define QOR_REQUIRE_SOME_MSG(optional, ...) \
-  ::harness::internal::require_some((optional), QOR_HERE, [&] { return ::harness::internal::format_message(__VA_ARGS__); })
+#define QOR_REQUIRE_SOME_MSG(optional, ...)               \
+  ::harness::internal::require_some((optional), QOR_HERE, \
+                                    [&] { return ::harness::internal::format_message(__VA_ARGS__); })
 
 #define QOR_REQUIRE_OK(expression)                                                          \
   ::harness::internal::require_ok([&]() -> decltype(auto) { return expression; }, QOR_HERE, \
