@@ -25,6 +25,16 @@
 
 #include "harness/debug_form.hpp"
 
+// format_message formats through the engine that third_party/fmt/format.cpp
+// compiles once. {fmt} 9 declares it extern only on fmt::format's own path,
+// so without this every file that asserts would compile it again.
+FMT_BEGIN_NAMESPACE
+namespace detail {
+extern template FMT_API void vformat_to(buffer<char>&, string_view, basic_format_args<FMT_BUFFER_CONTEXT(char)>,
+                                        locale_ref);
+}  // namespace detail
+FMT_END_NAMESPACE
+
 namespace harness {
 
 // Deliberately not a std::exception: code under test that catches

@@ -1,7 +1,6 @@
 #include "internal/listing.hpp"
 
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include "internal/json_line.hpp"
 
@@ -49,10 +48,10 @@ void write_listing(std::ostream& out, const Selection& selection, ReportFormat f
     write_json_listing(out, selection);
     return;
   }
-  for (const SelectedTest& selected : selection.tests) fmt::print(out, "{}: test\n", selected.record->name);
+  for (const SelectedTest& selected : selection.tests) out << fmt::format("{}: test\n", selected.record->name);
   if (format == ReportFormat::terse) return;
   if (!selection.tests.empty()) out << '\n';
-  fmt::print(out, "{}, {}\n", counted(selection.tests.size(), "test"), counted(0, "benchmark"));
+  out << fmt::format("{}, {}\n", counted(selection.tests.size(), "test"), counted(0, "benchmark"));
 }
 
 }  // namespace harness::internal

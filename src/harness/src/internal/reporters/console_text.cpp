@@ -1,7 +1,6 @@
 #include "internal/reporters/console_text.hpp"
 
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include <algorithm>
 #include <string>
@@ -27,13 +26,13 @@ bool has_output(const TestOutcome& outcome) { return !outcome.captured.empty() |
 // failure are written piece by piece: a failure that quotes a hook's output
 // may be megabytes, and each copy of it would cost as much again.
 void write_outputs_section(std::ostream& out, std::string_view title, const std::vector<TestOutcome>& outcomes) {
-  fmt::print(out, "\n{}:\n", title);
+  out << fmt::format("\n{}:\n", title);
   std::vector<std::string_view> names;
   if (std::any_of(outcomes.begin(), outcomes.end(), has_output)) out << '\n';
   for (const TestOutcome& outcome : outcomes) {
     names.push_back(outcome.record->name);
     if (!has_output(outcome)) continue;
-    fmt::print(out, "---- {} stdout ----\n", text::terminal_safe(outcome.record->name));
+    out << fmt::format("---- {} stdout ----\n", text::terminal_safe(outcome.record->name));
     // Each piece is followed by ASCII, so no character reaches from one into
     // the next: escaping them apart gives what escaping them together would.
     const auto write = [&](std::string_view piece) { out << piece; };
@@ -45,9 +44,9 @@ void write_outputs_section(std::ostream& out, std::string_view title, const std:
     }
     out << '\n';
   }
-  fmt::print(out, "\n{}:\n", title);
+  out << fmt::format("\n{}:\n", title);
   std::sort(names.begin(), names.end());
-  for (std::string_view name : names) fmt::print(out, "    {}\n", text::terminal_safe(name));
+  for (std::string_view name : names) out << fmt::format("    {}\n", text::terminal_safe(name));
 }
 
 }  // namespace
@@ -61,14 +60,14 @@ void write_colored(std::ostream& out, std::string_view text, Color color, bool e
 }
 
 void write_running_line(std::ostream& out, const RunStart& start) {
-  fmt::print(out, "\nrunning {} {}", start.test_count, start.test_count == 1 ? "test" : "tests");
-  if (start.shuffle_seed) fmt::print(out, " (shuffle seed: {})", *start.shuffle_seed);
+  out << fmt::format("\nrunning {} {}", start.test_count, start.test_count == 1 ? "test" : "tests");
+  if (start.shuffle_seed) out << fmt::format(" (shuffle seed: {})", *start.shuffle_seed);
   out << '\n';
 }
 
 void write_long_running_line(std::ostream& out, const TestRecord& test) {
-  fmt::print(out, "test {} has been running for over {} seconds\n", text::terminal_safe(test.name),
-             LONG_RUNNING_AFTER.count());
+  out << fmt::format("test {} has been running for over {} seconds\n", text::terminal_safe(test.name),
+                     LONG_RUNNING_AFTER.count());
 }
 
 void RunEnd::keep(const TestOutcome& outcome) {
@@ -93,8 +92,8 @@ void RunEnd::write(std::ostream& out, const RunTotals& totals) const {
   } else {
     write_colored(out, "FAILED", Color::red, color_);
   }
-  fmt::print(out, ". {} passed; {} failed; {} ignored; 0 measured; {} filtered out; finished in {:.2f}s\n\n",
-             totals.passed, totals.failed, totals.ignored, totals.filtered_out, totals.exec_time.count());
+  out << fmt::format(". {} passed; {} failed; {} ignored; 0 measured; {} filtered out; finished in {:.2f}s\n\n",
+                     totals.passed, totals.failed, totals.ignored, totals.filtered_out, totals.exec_time.count());
 }
 
 }  // namespace harness::internal

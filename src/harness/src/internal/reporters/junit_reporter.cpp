@@ -11,7 +11,6 @@
 // through the XML escaping, so the document stays well-formed whatever the
 // tests print.
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include <chrono>
 #include <ctime>
@@ -76,47 +75,48 @@ class JunitReporter final : public Reporter {
     for (const TestOutcome& outcome : outcomes_) errors += is_error(outcome);
     const std::size_t failures = totals.failed - errors;
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    fmt::print(out_,
-               "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\">\n",
-               suite, tests, failures, errors, totals.ignored, totals.exec_time.count());
-    fmt::print(out_,
-               "  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\" "
-               "timestamp=\"{}\">\n",
-               suite, tests, failures, errors, totals.ignored, totals.exec_time.count(), iso8601_utc(started_at_));
+    out_ << fmt::format(
+        "<testsuites name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\">\n", suite,
+        tests, failures, errors, totals.ignored, totals.exec_time.count());
+    out_ << fmt::format(
+        "  <testsuite name=\"{}\" tests=\"{}\" failures=\"{}\" errors=\"{}\" skipped=\"{}\" time=\"{:.3f}\" "
+        "timestamp=\"{}\">\n",
+        suite, tests, failures, errors, totals.ignored, totals.exec_time.count(), iso8601_utc(started_at_));
     for (const TestOutcome& outcome : outcomes_) write_test_case(suite, outcome);
     out_ << "  </testsuite>\n</testsuites>\n";
   }
 
   void write_test_case(const std::string& suite, const TestOutcome& outcome) {
     const TestRecord& test = *outcome.record;
-    fmt::print(out_, "    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\" file=\"{}\"", suite,
-               text::escape_xml_attribute(test.name), outcome.exec_time.count(),
-               text::escape_xml_attribute(test.source.file));
-    if (test.source.start_line > 0) fmt::print(out_, " line=\"{}\"", test.source.start_line);
+    out_ << fmt::format("    <testcase classname=\"{}\" name=\"{}\" time=\"{:.3f}\" file=\"{}\"", suite,
+                        text::escape_xml_attribute(test.name), outcome.exec_time.count(),
+                        text::escape_xml_attribute(test.source.file));
+    if (test.source.start_line > 0) out_ << fmt::format(" line=\"{}\"", test.source.start_line);
     out_ << ">\n";
     if (outcome.failure) {
       // Some CI servers show the attribute, others the body: both hold it.
       const std::string_view element = is_error(outcome) ? "error" : "failure";
-      fmt::print(out_, "      <{} message=\"{}\" type=\"{}\">{}</{}>\n", element,
-                 text::escape_xml_attribute(outcome.failure->message), is_error(outcome) ? "error" : "assertion",
-                 text::escape_xml_text(describe_failure(test.name, *outcome.failure)), element);
+      out_ << fmt::format("      <{} message=\"{}\" type=\"{}\">{}</{}>\n", element,
+                          text::escape_xml_attribute(outcome.failure->message),
+                          is_error(outcome) ? "error" : "assertion",
+                          text::escape_xml_text(describe_failure(test.name, *outcome.failure)), element);
     }
     if (outcome.status == TestStatus::ignored) {
       if (outcome.ignore_reason) {
-        fmt::print(out_, "      <skipped message=\"{}\"/>\n", text::escape_xml_attribute(*outcome.ignore_reason));
+        out_ << fmt::format("      <skipped message=\"{}\"/>\n", text::escape_xml_attribute(*outcome.ignore_reason));
       } else {
         out_ << "      <skipped/>\n";
       }
     }
     const bool show_output = outcome.status == TestStatus::failed || settings_.show_output;
     if (show_output && !outcome.captured.empty()) {
-      fmt::print(out_, "      <system-out>{}</system-out>\n", text::escape_xml_text(outcome.captured));
+      out_ << fmt::format("      <system-out>{}</system-out>\n", text::escape_xml_text(outcome.captured));
     }
     // Whatever the status: a passed test may leave something behind too.
     if (!outcome.warnings.empty()) {
       std::string lines;
       for (const std::string& warning : outcome.warnings) lines += fmt::format("warning: {}\n", warning);
-      fmt::print(out_, "      <system-err>{}</system-err>\n", text::escape_xml_text(lines));
+      out_ << fmt::format("      <system-err>{}</system-err>\n", text::escape_xml_text(lines));
     }
     out_ << "    </testcase>\n";
   }

@@ -4,7 +4,6 @@
 // Names hold no line breaks, and a warning's control characters (its line
 // breaks among them) are escaped, so each line is one test or one warning.
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include "internal/reporters/reporters.hpp"
 #include "text/terminal_safe.hpp"
@@ -40,13 +39,13 @@ class LogReporter final : public Reporter {
       case TestStatus::failed: out_ << "failed"; break;
       case TestStatus::ignored: out_ << "ignored"; break;
     }
-    fmt::print(out_, " {}", outcome.record->name);
+    out_ << fmt::format(" {}", outcome.record->name);
     if (report_time_ && outcome.status != TestStatus::ignored) {
-      fmt::print(out_, " <{:.3f}s>", outcome.exec_time.count());
+      out_ << fmt::format(" <{:.3f}s>", outcome.exec_time.count());
     }
     out_ << '\n';
     for (const std::string& warning : outcome.warnings) {
-      fmt::print(out_, "warning {}: {}\n", outcome.record->name, one_line(warning));
+      out_ << fmt::format("warning {}: {}\n", outcome.record->name, one_line(warning));
     }
   }
 

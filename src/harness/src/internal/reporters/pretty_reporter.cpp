@@ -1,7 +1,6 @@
 // libtest's default report: one line per test, then the failures and the
 // totals.
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include "internal/reporters/console_text.hpp"
 #include "internal/reporters/reporters.hpp"
@@ -44,7 +43,7 @@ class PrettyReporter final : public Reporter {
         break;
     }
     if (settings_.report_time && outcome.status != TestStatus::ignored) {
-      fmt::print(out_, " <{:.3f}s>", outcome.exec_time.count());
+      out_ << fmt::format(" <{:.3f}s>", outcome.exec_time.count());
     }
     out_ << '\n';
     run_end_.keep(outcome);
@@ -53,7 +52,7 @@ class PrettyReporter final : public Reporter {
   void run_finished(const RunTotals& totals) override { run_end_.write(out_, totals); }
 
  private:
-  void write_name(const TestRecord& test) { fmt::print(out_, "test {} ... ", text::terminal_safe(test.name)); }
+  void write_name(const TestRecord& test) { out_ << fmt::format("test {} ... ", text::terminal_safe(test.name)); }
 
   ReportSettings settings_;
   std::ostream& out_;

@@ -3,7 +3,6 @@
 // which they would break for the tools that read it, and shown whatever the
 // report's format, so that no warning goes unseen.
 #include <fmt/format.h>
-#include <fmt/ostream.h>
 
 #include "internal/reporters/reporters.hpp"
 #include "text/terminal_safe.hpp"
@@ -21,8 +20,8 @@ class WarningReporter final : public Reporter {
 
   void test_finished(const TestOutcome& outcome) override {
     for (const std::string& warning : outcome.warnings) {
-      fmt::print(out_, "warning: test {}: {}\n", text::terminal_safe(outcome.record->name),
-                 text::terminal_safe(warning));
+      out_ << fmt::format("warning: test {}: {}\n", text::terminal_safe(outcome.record->name),
+                          text::terminal_safe(warning));
     }
   }
 
