@@ -1,7 +1,6 @@
 #include "program_run.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 
 #include <stdexcept>
@@ -56,11 +55,7 @@ std::string read_output(const fs::path& path) {
 RunningProgram::RunningProgram(const ProgramRequest& request) : child_(start(request, output_dir_.path())) {}
 
 ProgramResult RunningProgram::finish(std::chrono::milliseconds bound) {
-  pollfd notice{.fd = child_.exit_fd(), .events = POLLIN, .revents = 0};
-  // One poll with the whole bound: a signal that cuts it short only shortens
-  // the bound, which can fail a run but never hangs one.
-  const int ready = ::poll(&notice, 1, static_cast<int>(bound.count()));
-  if (ready <= 0) {
+  if (!child_.await_exit(std::chrono::steady_clock::now() + bound)) {
     const pid_t pid = child_.pid();
     child_.kill_group();
     (void)child_.wait();

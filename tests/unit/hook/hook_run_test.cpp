@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/assertions.hpp"
+#include "posix/process_start.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
@@ -68,21 +69,7 @@ Environment test_process_environment() {
 ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DOUBLE_ACTIONS", actions); }
 
 // Gives one signal a disposition in the test process while it lives.
-class ScopedDisposition {
- public:
-  ScopedDisposition(int number, void (*handler)(int)) : number_(number) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    ::sigaction(number_, &action, &saved_);
-  }
-  ~ScopedDisposition() { ::sigaction(number_, &saved_, nullptr); }
-  ScopedDisposition(const ScopedDisposition&) = delete;
-  ScopedDisposition& operator=(const ScopedDisposition&) = delete;
-
- private:
-  int number_;
-  struct sigaction saved_ {};
-};
+using ScopedDisposition = posix::ScopedSignalDisposition;
 
 // Blocks signals on the calling thread while it lives.
 class ScopedBlock {
