@@ -30,7 +30,16 @@ fixture::process::Command program_command(const ProgramRequest& request) {
   environment.set("QOR_BIN_EXE_yix", request.hook.string());
   environment.set("TMPDIR", request.tmpdir.string());
   for (const auto& [name, value] : request.environment) environment.set(name, value);
-  return {.program = QOR_PRIMER_FIRST_RUN, .arguments = request.arguments, .environment = environment.entries()};
+  if (request.wrapper.empty()) {
+    return {.program = QOR_PRIMER_FIRST_RUN, .arguments = request.arguments, .environment = environment.entries()};
+  }
+  std::vector<std::string> arguments(request.wrapper.begin() + 1, request.wrapper.end());
+  arguments.emplace_back(QOR_PRIMER_FIRST_RUN);
+  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+  return {.program = request.wrapper.front(),
+          .search_path = true,
+          .arguments = std::move(arguments),
+          .environment = environment.entries()};
 }
 
 fixture::process::SpawnedChild start(const ProgramRequest& request, const fs::path& output_dir) {
