@@ -294,6 +294,21 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
   }
 }
 
+// A parent that leaves SIGCHLD ignored lets the kernel reap the child before
+// it is waited for: the hook ran, so this must not read as a failed start.
+TEST_F(RunHookCheckTest, ChildThatCannotBeWaitedForIsNotCalledAFailedStart) {
+  std::optional<std::pair<HookRunError::Kind, std::string>> failure;
+  {
+    const ScopedDisposition ignored(SIGCHLD, SIG_IGN);
+    failure = run_failure();
+  }
+  ASSERT_TRUE(failure.has_value()) << "the run succeeded";
+  EXPECT_EQ(failure->first, HookRunError::Kind::run_failed) << failure->second;
+  EXPECT_THAT(failure->second, ::testing::StartsWith("yix hook-check was started but could not be waited for: wait"));
+  EXPECT_THAT(failure->second,
+              ::testing::HasSubstr(": No child processes (os error 10); its process group was killed"));
+}
+
 TEST_F(RunHookCheckTest, HookStillRunningAtTheTimeLimitIsKilledAndReported) {
   using std::chrono::steady_clock;
   const harness::TestStop stop{.deadline = steady_clock::now() + std::chrono::milliseconds(300),
