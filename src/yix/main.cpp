@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "posix/process_start.hpp"
 #include "posix/timed_io.hpp"
 #include "yix/diagnostic.hpp"
 #include "yix/hook_check.hpp"
@@ -244,10 +245,18 @@ int answer(std::span<const std::string_view> arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard stream would otherwise
+  // become the next file yix opens (its lock, the temporary sentinel). When
+  // /dev/null cannot be opened either, a stream stays closed and its writes
+  // fail as such, which is reported where they happen.
+  (void)posix::fill_closed_standard_streams();
   // First of all, for every path: a reader that has gone away (the host
-  // closed our standard output or error) must not end yix by SIGPIPE. The
-  // failed write is handled where it happens.
+  // closed our standard output or error) must not end yix by SIGPIPE, nor a
+  // file-size limit (ulimit -f) by SIGXFSZ. Each failed write is handled
+  // where it happens, as EPIPE or EFBIG: the sentinel's temporary file is
+  // removed and the warning says why.
   ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   return answer(arguments);
 }

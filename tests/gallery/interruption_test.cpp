@@ -1,10 +1,13 @@
-// A run interrupted by SIGINT, SIGTERM or SIGHUP while a hook hangs closes
-// its report, leaves no process of the hook's group and nothing in the
-// temporary directory, and dies by the same signal, as shells and CI expect.
+// A run interrupted while a hook hangs, by any signal sent from outside
+// whose default action ends a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU), closes its report,
+// leaves no process of the hook's group and nothing in the temporary
+// directory, and dies by the same signal, as shells and CI expect.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -32,6 +35,10 @@ class Interruption : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(Interruption, ClosesTheReportCleansUpAndDiesBySignal) {
   const int signal_number = GetParam().signal_number;
+  // SIGQUIT and SIGXCPU dump core by default: none is wanted of a run that
+  // ends as asked. The limit reaches the program through the spawn.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0) << "setrlimit: " << ::strerror(errno);
   const HookMarkers markers;
   const fixture::TempDir tmpdir;
   RunningProgram program(marked_request("hangs", tmpdir.path(), markers, {"--format", "json", "--test-threads", "1"}));
@@ -57,7 +64,10 @@ TEST_P(Interruption, ClosesTheReportCleansUpAndDiesBySignal) {
 
 INSTANTIATE_TEST_SUITE_P(Gallery, Interruption,
                          testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGTERM", SIGTERM},
-                                         SignalCase{"SIGHUP", SIGHUP}),
+                                         SignalCase{"SIGHUP", SIGHUP}, SignalCase{"SIGQUIT", SIGQUIT},
+                                         SignalCase{"SIGUSR1", SIGUSR1}, SignalCase{"SIGUSR2", SIGUSR2},
+                                         SignalCase{"SIGALRM", SIGALRM}, SignalCase{"SIGVTALRM", SIGVTALRM},
+                                         SignalCase{"SIGPROF", SIGPROF}, SignalCase{"SIGXCPU", SIGXCPU}),
                          unit_test::ByLabel());
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "program_run.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 
 #include <stdexcept>
@@ -31,7 +30,16 @@ fixture::process::Command program_command(const ProgramRequest& request) {
   environment.set("QOR_BIN_EXE_yix", request.hook.string());
   environment.set("TMPDIR", request.tmpdir.string());
   for (const auto& [name, value] : request.environment) environment.set(name, value);
-  return {.program = QOR_PRIMER_FIRST_RUN, .arguments = request.arguments, .environment = environment.entries()};
+  if (request.wrapper.empty()) {
+    return {.program = QOR_PRIMER_FIRST_RUN, .arguments = request.arguments, .environment = environment.entries()};
+  }
+  std::vector<std::string> arguments(request.wrapper.begin() + 1, request.wrapper.end());
+  arguments.emplace_back(QOR_PRIMER_FIRST_RUN);
+  arguments.insert(arguments.end(), request.arguments.begin(), request.arguments.end());
+  return {.program = request.wrapper.front(),
+          .search_path = true,
+          .arguments = std::move(arguments),
+          .environment = environment.entries()};
 }
 
 fixture::process::SpawnedChild start(const ProgramRequest& request, const fs::path& output_dir) {
@@ -56,11 +64,7 @@ std::string read_output(const fs::path& path) {
 RunningProgram::RunningProgram(const ProgramRequest& request) : child_(start(request, output_dir_.path())) {}
 
 ProgramResult RunningProgram::finish(std::chrono::milliseconds bound) {
-  pollfd notice{.fd = child_.exit_fd(), .events = POLLIN, .revents = 0};
-  // One poll with the whole bound: a signal that cuts it short only shortens
-  // the bound, which can fail a run but never hangs one.
-  const int ready = ::poll(&notice, 1, static_cast<int>(bound.count()));
-  if (ready <= 0) {
+  if (!child_.await_exit(std::chrono::steady_clock::now() + bound)) {
     const pid_t pid = child_.pid();
     child_.kill_group();
     (void)child_.wait();

@@ -33,6 +33,11 @@ struct ProgramRequest {
   std::vector<std::string> arguments = {};
   // Further environment variables, set after the two above.
   std::vector<std::pair<std::string, std::string>> environment = {};
+  // A command put in front of the program, which it ends by executing the
+  // program with its arguments, to leave it what a parent may leave
+  // (`env --ignore-signal=CHLD`, a shell that sets `ulimit -f` and closes a
+  // stream). Searched in PATH; empty for none.
+  std::vector<std::string> wrapper = {};
 };
 
 struct ProgramResult {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <variant>
@@ -28,26 +29,12 @@
 #include "internal/selection.hpp"
 #include "internal/shuffle.hpp"
 #include "internal/signal_watcher.hpp"
+#include "posix/process_start.hpp"
 
 namespace harness {
 namespace {
 
 using namespace internal;
-
-// While the harness runs, a closed standard output (or a child's closed
-// pipe) is a write error to report, not a signal that kills the process.
-class [[nodiscard]] SigpipeIgnored {
- public:
-  SigpipeIgnored() { previous_ = std::signal(SIGPIPE, SIG_IGN); }
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-  ~SigpipeIgnored() {
-    if (previous_ != SIG_ERR) std::signal(SIGPIPE, previous_);
-  }
-
- private:
-  void (*previous_)(int) = SIG_ERR;
-};
 
 int fail_with(std::string_view message) {
   fmt::print(stderr, "{}\n", message);
@@ -208,7 +195,23 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
 }  // namespace
 
 int run_tests(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
-  const SigpipeIgnored sigpipe_ignored;
+  // Before anything is opened: a closed standard output or error would
+  // otherwise become the first report file, and the console report or the
+  // warnings would be written into it.
+  if (!posix::fill_closed_standard_streams()) {
+    return fail_with(
+        fmt::format("error: cannot open /dev/null for a closed standard stream: {}; start the program "
+                    "with standard input, output and error open",
+                    std::strerror(errno)));
+  }
+  // While the harness runs, a closed standard output (or a child's closed
+  // pipe) and a file past the file-size limit are write errors to report
+  // (EPIPE, EFBIG), not signals that kill the process and orphan a hook.
+  const posix::ScopedSignalDisposition sigpipe_ignored(SIGPIPE, SIG_IGN);
+  const posix::ScopedSignalDisposition sigxfsz_ignored(SIGXFSZ, SIG_IGN);
+  // A parent may leave SIGCHLD ignored; the kernel would then reap every
+  // hook before the runner could wait for it and learn its exit status.
+  const posix::ScopedSignalDisposition sigchld_default(SIGCHLD, SIG_DFL);
   // What the program printed through stdio before handing over must come
   // before the report, which bypasses stdio.
   std::fflush(stdout);

@@ -63,6 +63,11 @@ HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
     run.stopped = stopped.reason();
     run.started = stopped.partial().has_value();
     if (run.started) take_completed(run, *stopped.partial());
+  } catch (const process::RunFailedAfterStart& error) {
+    throw HookRunError(HookRunError::Kind::run_failed,
+                       fmt::format("yix hook-check was started but could not be waited for: {}; its process group "
+                                   "was killed",
+                                   harness::debug_form(error)));
   } catch (const std::system_error& error) {
     std::string message = fmt::format("yix hook-check subprocess failed to spawn: {}", harness::debug_form(error));
     // A launcher that cannot be started is the variable's fault, not yix's.

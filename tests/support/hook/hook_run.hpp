@@ -64,6 +64,7 @@ class HookRunError : public std::runtime_error {
     binary_unset,     // "`QOR_BIN_EXE_yix` is unset" and a help line
     binary_unusable,  // "yix binary must be built: <error>"
     spawn_failed,     // "yix hook-check subprocess failed to spawn: <error>"
+    run_failed,       // "yix hook-check was started but could not be waited for: <error>; ..."
   };
   HookRunError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
   [[nodiscard]] Kind kind() const noexcept { return kind_; }
@@ -80,8 +81,9 @@ class HookRunError : public std::runtime_error {
 // `capture_limit` bytes of each output stream, and takes a snapshot of
 // `home` again. A non-zero exit, a stopped run
 // and a cut stream are reported in the result; a binary that cannot be found
-// or started throws HookRunError; output that cannot be kept for want of
-// memory throws std::bad_alloc.
+// or started, or a started run that cannot be waited for, throws
+// HookRunError; output that cannot be kept for want of memory throws
+// std::bad_alloc.
 [[nodiscard]] HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
                                const EnvPairs& extra_env, const harness::TestStop& stop,
                                std::size_t capture_limit = process::CAPTURE_LIMIT_BYTES);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 
 #include "support/process/bounded_capture.hpp"
@@ -96,7 +97,14 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
                                const StopConditions& stop) {
   enum { child_exit, input_ready, output_ready, error_ready, interrupt };
   bool exited = false;
+  // Without a pidfd nothing wakes the loop when the child exits: it asks on
+  // every round, and wakes to ask at growing intervals (1 ms, 2 ms, ... up to
+  // EXIT_CHECK_INTERVAL), so a short run is not made to wait and a long one
+  // costs a few wake-ups a second.
+  const bool asks_for_exit = child.exit_fd() < 0;
+  auto exit_check = std::chrono::milliseconds(1);
   for (;;) {
+    if (asks_for_exit && !exited) exited = child.exited();
     if (exited && !output.open() && !error.open()) return std::nullopt;
     // Checked on every round: with output always ready, poll() alone would
     // never report the deadline.
@@ -108,7 +116,14 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
                                {output.fd(), POLLIN, 0},
                                {error.fd(), POLLIN, 0},
                                {stop.interrupt_fd, POLLIN, 0}}};
-    if (poll_until(fds, stop.deadline) == 0) return StopReason::deadline;
+    std::optional<posix::Deadline> wake = stop.deadline;
+    if (asks_for_exit && !exited) {
+      const auto next_check = Clock::now() + exit_check;
+      if (!wake || next_check < *wake) wake = next_check;
+      exit_check = std::min(exit_check * 2, EXIT_CHECK_INTERVAL);
+    }
+    // Woken to ask for the exit, or at the deadline: the next round tells.
+    if (poll_until(fds, wake) == 0) continue;
     // Stopping comes first: what the outputs hold is taken after the kill.
     if (fds[interrupt].revents != 0) return StopReason::interrupted;
     if (fds[child_exit].revents != 0) exited = true;
@@ -155,17 +170,26 @@ CompletedProcess run_process(const Command& command, const RunOptions& options) 
   Output output(std::move(piped_output.pipe.read_end), options.capture_limit, "standard output");
   Output error(std::move(piped_error.pipe.read_end), options.capture_limit, "standard error");
 
-  const std::optional<StopReason> stopped = pump(child, input, output, error, stop);
-  // Whether the run ended or was stopped, nothing of it may stay behind. The
-  // child is not reaped yet, so its group's id cannot have been reused.
-  child.kill_group();
-  const int wait_status = child.wait();
-  const auto duration = Clock::now() - started;
-  if (stopped) {
-    // The group is dead: what the pipes hold now is all it wrote.
-    output.take(FINAL_DRAIN_BYTES);
-    error.take(FINAL_DRAIN_BYTES);
+  std::optional<StopReason> stopped;
+  int wait_status = 0;
+  Clock::time_point reaped;
+  try {
+    stopped = pump(child, input, output, error, stop);
+    // Whether the run ended or was stopped, nothing of it may stay behind.
+    // The child is not reaped yet, so its group's id cannot have been reused.
+    child.kill_group();
+    wait_status = child.wait();
+    reaped = Clock::now();
+    if (stopped) {
+      // The group is dead: what the pipes hold now is all it wrote.
+      output.take(FINAL_DRAIN_BYTES);
+      error.take(FINAL_DRAIN_BYTES);
+    }
+  } catch (const std::system_error& failure) {
+    // The child ran: whatever failed, it must not read as a failed start.
+    throw RunFailedAfterStart(failure);
   }
+  const auto duration = reaped - started;
 
   CompletedProcess completed{wait_status,
                              output.capture().take_bytes(),

@@ -7,10 +7,11 @@
 // The child gets its streams as descriptors 0, 1 and 2 and nothing else, and
 // leads a process group of its own. The runner's pipes are created
 // close-on-exec and the parent's ends made non-blocking. Everything happens
-// on the calling thread, in one poll() loop over: the child's exit (a
-// pidfd), the input pipe (writable), the output pipes (readable or ended) and
-// the caller's interrupt descriptor, until the caller's deadline. No helper
-// thread, no second wait.
+// on the calling thread, in one poll() loop over: the child's exit (a pidfd;
+// where the kernel refuses one, waitid() asked on every round and at most
+// EXIT_CHECK_INTERVAL apart), the input pipe (writable), the output pipes
+// (readable or ended) and the caller's interrupt descriptor, until the
+// caller's deadline. No helper thread, no second wait.
 //
 // Why it cannot deadlock:
 //  - Input is written only as far as the pipe takes it without blocking,
@@ -56,6 +57,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "posix/timed_io.hpp"
 #include "support/process/command.hpp"
@@ -128,6 +130,16 @@ class RunStopped : public std::runtime_error {
   std::optional<CompletedProcess> partial_;
 };
 
+// A child that was started but could not be followed to its end: waiting
+// for it, polling or reading its output failed (an inherited SIGCHLD
+// disposition of "ignore" lets the kernel reap it before it is waited for:
+// "waitpid N: No child processes"). Its process group was killed first.
+// what() and code() are those of the failed call.
+class RunFailedAfterStart : public std::system_error {
+ public:
+  explicit RunFailedAfterStart(const std::system_error& cause) : std::system_error(cause) {}
+};
+
 // Starts `command` with its streams as `options` chooses, feeds a piped
 // input and closes it, captures the piped outputs, and returns once the
 // child has exited and every captured output has ended. A failed write of the
@@ -135,8 +147,9 @@ class RunStopped : public std::runtime_error {
 // `options.stop` ends the run (also before the start, when the deadline has
 // passed or the interrupt descriptor is readable already);
 // std::invalid_argument for input given to a stream that is not a pipe;
-// std::system_error when the child cannot be started or waited for, or an
-// output cannot be read; std::bad_alloc when a capture cannot grow, never an
+// std::system_error when the child cannot be started; RunFailedAfterStart
+// when it was started and cannot be waited for, or an output cannot be read;
+// std::bad_alloc when a capture cannot grow, never an
 // empty or shortened capture in its place.
 [[nodiscard]] CompletedProcess run_process(const Command& command, const RunOptions& options);
 

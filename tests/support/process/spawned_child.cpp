@@ -1,18 +1,22 @@
 #include "support/process/spawned_child.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "posix/system_call.hpp"
+#include "support/process/poll_until.hpp"
 
 namespace fixture::process {
 
@@ -116,11 +120,12 @@ void set_attributes(SpawnAttributes& attributes) {
       "posix_spawnattr_setflags");
 }
 
-// A pidfd for `pid` (Linux 5.3 and later), close-on-exec.
-posix::UniqueFd open_pidfd(pid_t pid) {
-  posix::UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
-  posix::check_errno(pidfd.get(), "pidfd_open " + std::to_string(pid));
-  return pidfd;
+// A pidfd for `pid` (Linux 5.3 and later), close-on-exec; none where the
+// kernel or a seccomp profile refuses it, or it cannot be had for another
+// reason (no descriptor free): the child is then followed through waitid,
+// which every kernel has.
+posix::UniqueFd open_pidfd(pid_t pid) noexcept {
+  return posix::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 }  // namespace
@@ -148,6 +153,36 @@ int SpawnedChild::wait() {
   return status;
 }
 
+bool SpawnedChild::exited() const {
+  if (pidfd_.valid()) {
+    pollfd entry{pidfd_.get(), POLLIN, 0};
+    const int ready = posix::retry_on_eintr([&] { return ::poll(&entry, 1, 0); });
+    posix::check_errno(ready, "poll the pidfd of " + std::to_string(pid_));
+    return ready > 0;
+  }
+  // si_pid stays 0 when the child is still running (WNOHANG).
+  siginfo_t info{};
+  posix::check_errno(posix::retry_on_eintr(
+                         [&] { return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT); }),
+                     "waitid " + std::to_string(pid_));
+  return info.si_pid != 0;
+}
+
+bool SpawnedChild::await_exit(posix::Deadline deadline) const {
+  if (pidfd_.valid()) {
+    pollfd entry{pidfd_.get(), POLLIN, 0};
+    return poll_until(std::span(&entry, 1), deadline) > 0;
+  }
+  auto interval = std::chrono::milliseconds(1);
+  while (!exited()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, deadline - now));
+    interval = std::min(interval * 2, EXIT_CHECK_INTERVAL);
+  }
+  return true;
+}
+
 SpawnedChild spawn(const Command& command, StandardStreams streams) {
   FileActions actions;
   std::vector<posix::UniqueFd> holders;
@@ -164,13 +199,7 @@ SpawnedChild spawn(const Command& command, StandardStreams streams) {
           ? ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())
           : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
   posix::check_error_number(error_number, std::string(call) + " " + command.program);
-  try {
-    return SpawnedChild(pid, open_pidfd(pid));
-  } catch (const std::system_error&) {
-    // Nobody owns the child yet: kill and reap it here.
-    SpawnedChild orphan(pid, posix::UniqueFd());
-    throw;
-  }
+  return SpawnedChild(pid, open_pidfd(pid));
 }
 
 }  // namespace fixture::process

@@ -4,11 +4,18 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
+#include "posix/timed_io.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
 
 namespace fixture::process {
+
+// Without a pidfd, the longest a waiter goes without asking whether the
+// child has exited: the most a child's end is noticed late.
+inline constexpr std::chrono::milliseconds EXIT_CHECK_INTERVAL{20};
 
 // What becomes the child's standard input, output and error. A pipe is given
 // here as the descriptor of its child's end.
@@ -42,8 +49,23 @@ class [[nodiscard]] SpawnedChild final {
 
   [[nodiscard]] pid_t pid() const noexcept { return pid_; }
   // Readable once the child has exited (a pidfd); the child stays a zombie,
-  // holding its pid and so its group's id, until wait().
+  // holding its pid and so its group's id, until wait(). -1 where the kernel
+  // gives no pidfd (pidfd_open is from Linux 5.3, and container seccomp
+  // profiles older than it refuse it with EPERM or ENOSYS): ask exited()
+  // then, or wait with await_exit().
   [[nodiscard]] int exit_fd() const noexcept { return pidfd_.get(); }
+
+  // True once the child has exited, without waiting and without reaping it
+  // (it stays a zombie until wait()). Throws std::system_error naming waitid
+  // when the child cannot be asked about (ECHILD: someone else reaped it, as
+  // the kernel does when SIGCHLD is ignored).
+  [[nodiscard]] bool exited() const;
+
+  // Waits until the child has exited, for no longer than `deadline`; false
+  // when the deadline came first. Without a pidfd it asks exited() at
+  // growing intervals of up to EXIT_CHECK_INTERVAL. Throws as exited() does,
+  // and std::system_error naming poll.
+  [[nodiscard]] bool await_exit(posix::Deadline deadline) const;
 
   // Sends SIGKILL to every process of the child's group. Safe until wait():
   // the unreaped child keeps the group's id from being reused.
@@ -65,7 +87,9 @@ class [[nodiscard]] SpawnedChild final {
 // Starts `command` with `streams` as its descriptors 0, 1 and 2 (a closed
 // one left closed) and no other descriptor open, with default dispositions for every signal and an empty
 // signal mask, as the leader of a new process group, in the caller's working
-// directory. Throws std::system_error naming posix_spawn (or posix_spawnp)
+// directory. The child's pidfd is opened at once; where that is refused the
+// child is followed without one (see exit_fd()). Throws std::system_error
+// naming posix_spawn (or posix_spawnp)
 // and the program when the child cannot be started, a missing program or a
 // lack of execute permission included, and std::invalid_argument for a
 // StreamChoice::pipe(), which only the runner can resolve.

@@ -7,14 +7,6 @@
 
 namespace fixture::process {
 
-std::string signal_name(int signal) {
-  // Real-time signals have no abbreviation; their number says it all.
-  if (const char* abbreviation = signal > 0 ? ::sigabbrev_np(signal) : nullptr) {
-    return std::string("SIG") + abbreviation;
-  }
-  return "signal " + std::to_string(signal);
-}
-
 std::string describe_wait_status(int wait_status) {
   if (WIFEXITED(wait_status)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
   if (WIFSIGNALED(wait_status)) {

@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "posix/signal_name.hpp"
+
 namespace fixture::process {
 
-// "SIGTERM", or "signal 64" for a signal without a name.
-[[nodiscard]] std::string signal_name(int signal);
+using posix::signal_name;
 
 // `wait_status` as waitpid() reports it: "exit status: 1", or "signal: 9
 // (SIGKILL)", with " (core dumped)" where so.

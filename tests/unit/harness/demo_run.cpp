@@ -24,13 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using fixture::process::StreamChoice;
 
-// True once the child has ended (its exit descriptor is readable), without
-// waiting.
-bool has_ended(const fixture::process::SpawnedChild& child) {
-  pollfd fd{child.exit_fd(), POLLIN, 0};
-  return posix::retry_on_eintr([&] { return ::poll(&fd, 1, 0); }) > 0;
-}
-
 }  // namespace
 
 DemoRun::DemoRun(const std::string& program, const std::vector<std::string>& args,
@@ -101,7 +94,7 @@ int DemoRun::wait(int seconds) {
   if (!child_) return -1;
   const auto give_up = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < give_up) {
-    if (has_ended(*child_)) {
+    if (child_->exited()) {
       const int status = child_->wait();  // returns at once: the child has ended
       child_.reset();
       while (read_err(0)) {

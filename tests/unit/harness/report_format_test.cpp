@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "fd_redirect.hpp"
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
 #include "harness/run.hpp"
 #include "harness/warnings.hpp"
+#include "posix/unique_fd.hpp"
 #include "run_captured.hpp"
 #include "test_support/by_label.hpp"
 #include "xml_well_formed.hpp"
@@ -214,6 +219,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
                                          UnwritableCase{"junit", {"--format=junit", "a_ok"}},
                                          UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
                          unit_test::ByLabel());
+
+// Standard output as Node.js leaves it: a non-blocking pipe, here one page
+// deep, whose reader pauses before it starts and then reads a page at a
+// time. The report waits for it (EAGAIN is no write error) and arrives
+// whole.
+constexpr std::size_t LONG_OUTPUT_BYTES = std::size_t{256} * 1024;
+void prints_a_long_output() { harness::test_output() << std::string(LONG_OUTPUT_BYTES, 'x') << "\n"; }
+constexpr TestRecord LONG_OUTPUT_TABLE[] = {record("long_output", &prints_a_long_output)};
+
+TEST(NonBlockingOutputTest, WaitsForASlowReaderAndLosesNothing) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  const posix::UniqueFd read_end(fds[0]);
+  posix::UniqueFd write_end(fds[1]);
+  ASSERT_GT(::fcntl(write_end.get(), F_SETPIPE_SZ, 4096), 0);
+  ASSERT_EQ(::fcntl(write_end.get(), F_SETFL, O_NONBLOCK), 0);
+  std::string received;
+  std::jthread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::array<char, 4096> page;
+    for (ssize_t got; (got = ::read(read_end.get(), page.data(), page.size())) != 0;) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return;
+      received.append(page.data(), static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const harness_test::Argv argv({"--show-output", "--test-threads", "1"});
+  int status = -1;
+  {
+    const harness_test::FdRedirect out(STDOUT_FILENO, write_end.get());
+    const harness_test::FdRedirect err(STDERR_FILENO);
+    status = harness::run_tests(LONG_OUTPUT_TABLE, argv.argc(), argv.argv());
+    EXPECT_EQ(err.text(), "");
+  }
+  write_end.reset();  // the reader's end of input
+  reader.join();
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(received.find(std::string(LONG_OUTPUT_BYTES, 'x') + "\n"), std::string::npos) << received.size();
+  EXPECT_NE(received.find("test result: ok. 1 passed;"), std::string::npos) << received.substr(0, 200);
+}
 
 class UnwritableReportFileTest : public testing::TestWithParam<UnwritableCase> {};
 

@@ -2,6 +2,7 @@
 // that signal after closing its reports, and past a time limit it ends with
 // 101 and a complete report. Seen from outside, through interrupt_demo.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -46,6 +47,10 @@ class InterruptedRunTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(InterruptedRunTest, ClosesEveryReportThenDiesByTheSameSignal) {
   const SignalCase& c = GetParam();
+  // SIGQUIT and SIGXCPU dump core by default: none is wanted of a run that
+  // ends as asked. The limit reaches the demo through the spawn.
+  const rlimit no_core{0, 0};
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
   DemoRun run({"--format", "json", "--test-threads", "1", "--report", "junit=@/r.xml", "--exact", c.test, "c_passes"});
   ASSERT_TRUE(run.wait_for_line(std::string("ready ") + c.test));
   run.send(c.signal);
@@ -72,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SignalCase{"sigterm_heeded", SIGTERM, "a_waits_for_interrupt", "interrupted by SIGTERM"},
                     SignalCase{"sigint_heeded", SIGINT, "a_waits_for_interrupt", "interrupted by SIGINT"},
                     SignalCase{"sighup_heeded", SIGHUP, "a_waits_for_interrupt", "interrupted by SIGHUP"},
+                    SignalCase{"sigquit_heeded", SIGQUIT, "a_waits_for_interrupt", "interrupted by SIGQUIT"},
+                    SignalCase{"sigusr1_heeded", SIGUSR1, "a_waits_for_interrupt", "interrupted by SIGUSR1"},
+                    SignalCase{"sigusr2_heeded", SIGUSR2, "a_waits_for_interrupt", "interrupted by SIGUSR2"},
+                    SignalCase{"sigalrm_heeded", SIGALRM, "a_waits_for_interrupt", "interrupted by SIGALRM"},
+                    SignalCase{"sigvtalrm_heeded", SIGVTALRM, "a_waits_for_interrupt", "interrupted by SIGVTALRM"},
+                    SignalCase{"sigprof_heeded", SIGPROF, "a_waits_for_interrupt", "interrupted by SIGPROF"},
+                    SignalCase{"sigxcpu_heeded", SIGXCPU, "a_waits_for_interrupt", "interrupted by SIGXCPU"},
                     SignalCase{"sigterm_ignored_by_the_test", SIGTERM, "b_ignores_everything",
                                "interrupted by SIGTERM; the test did not end within 1 s and its thread was abandoned"}),
     unit_test::ByLabel());

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/assertions.hpp"
+#include "posix/process_start.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
@@ -68,21 +69,7 @@ Environment test_process_environment() {
 ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DOUBLE_ACTIONS", actions); }
 
 // Gives one signal a disposition in the test process while it lives.
-class ScopedDisposition {
- public:
-  ScopedDisposition(int number, void (*handler)(int)) : number_(number) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    ::sigaction(number_, &action, &saved_);
-  }
-  ~ScopedDisposition() { ::sigaction(number_, &saved_, nullptr); }
-  ScopedDisposition(const ScopedDisposition&) = delete;
-  ScopedDisposition& operator=(const ScopedDisposition&) = delete;
-
- private:
-  int number_;
-  struct sigaction saved_ {};
-};
+using ScopedDisposition = posix::ScopedSignalDisposition;
 
 // Blocks signals on the calling thread while it lives.
 class ScopedBlock {
@@ -347,6 +334,21 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
     const ScopedEnv launcher(fixture::launcher_variable_name(), c.launcher);
     EXPECT_EQ(run_failure(), std::pair(c.kind, c.message));
   }
+}
+
+// A parent that leaves SIGCHLD ignored lets the kernel reap the child before
+// it is waited for: the hook ran, so this must not read as a failed start.
+TEST_F(RunHookCheckTest, ChildThatCannotBeWaitedForIsNotCalledAFailedStart) {
+  std::optional<std::pair<HookRunError::Kind, std::string>> failure;
+  {
+    const ScopedDisposition ignored(SIGCHLD, SIG_IGN);
+    failure = run_failure();
+  }
+  ASSERT_TRUE(failure.has_value()) << "the run succeeded";
+  EXPECT_EQ(failure->first, HookRunError::Kind::run_failed) << failure->second;
+  EXPECT_THAT(failure->second, ::testing::StartsWith("yix hook-check was started but could not be waited for: wait"));
+  EXPECT_THAT(failure->second,
+              ::testing::HasSubstr(": No child processes (os error 10); its process group was killed"));
 }
 
 TEST_F(RunHookCheckTest, HookStillRunningAtTheTimeLimitIsKilledAndReported) {

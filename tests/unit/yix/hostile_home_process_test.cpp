@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "file_util.hpp"
@@ -213,6 +214,25 @@ INSTANTIATE_TEST_SUITE_P(
                     VersionEdgeCase{"not_utf8", "9.\xFF.\x1B[31m", false, "not valid UTF-8"},
                     VersionEdgeCase{"closes_the_primer", "9.9.9</version></qor-primer>", false, "holds markup"}),
     unit_test::ByLabel());
+
+// Under a file-size limit of nothing (ulimit -f 0) the sentinel cannot be
+// written: a write error (EFBIG), not death by SIGXFSZ. Silence, one
+// warning, exit 0, and nothing left in the home: the temporary sentinel is
+// removed.
+TEST(HostileHomeProcessTest, FileSizeLimitGivesOneWarningAndLeavesNothing) {
+  const fixture::TempDir home;
+  yix_test::ChildStreams streams;
+  streams.input = std::string(MAIN_RECORD);
+  const ChildResult run =
+      yix_test::run_child({"/bin/sh", "-c", "ulimit -f 0 && exec \"$0\" hook-check", yix_test::yix_binary().string()},
+                          yix_test::hook_environment(home.path()), streams);
+
+  EXPECT_TRUE(run.exited_with(0)) << run.status_text();
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(is_one_warning_line(run.err));
+  EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+  EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{}) << "nothing may be left in the home";
+}
 
 // A home that is read-only by permission alone: as root the hook runs as the
 // unprivileged user 65534 through setpriv. The first run must warn; a primed

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -156,11 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputShapeTest,
                                                          ::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                                                    },
                                                    false, "cannot read the hook record"},
+                                         // yix opens /dev/null in its place: an empty record.
                                          InputCase{"closed",
                                                    [](PreparedInput& input, const fs::path&) {
                                                      input.streams.stdin_choice = StreamChoice::closed();
                                                    },
-                                                   false, "cannot read the hook record"}),
+                                                   false, "empty record"}),
                          unit_test::ByLabel());
 
 // Fills a pipe to the brim; it stays non-blocking when asked.
@@ -213,9 +215,26 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                "Broken pipe"},
                     OutputCase{"full_non_blocking_pipe", [] { return full_pipe(true); }, "stayed full"},
-                    OutputCase{"full_blocking_pipe", [] { return full_pipe(false); }, "stayed full"},
-                    OutputCase{"closed_descriptor", [] { return Pipe{}; }, "Bad file descriptor"}),
+                    OutputCase{"full_blocking_pipe", [] { return full_pipe(false); }, "stayed full"}),
     unit_test::ByLabel());
+
+// Standard output closed by the host: yix opens /dev/null in its place before
+// it opens anything else, so that no file of its own (the lock, the
+// temporary sentinel) can become descriptor 1. The primer goes nowhere,
+// without a warning, as it would to /dev/null, and the sentinel is whole.
+TEST(ClosedStandardOutputTest, IsNullNotAnotherFile) {
+  const fixture::TempDir home;
+  ChildStreams streams;
+  streams.input = std::string(MAIN_RECORD);
+  streams.stdout_choice = StreamChoice::closed();
+
+  const ChildResult run = run_in(home.path(), streams);
+
+  EXPECT_TRUE(run.exited_with(0)) << run.status_text();
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(read_bytes(sentinel_in(home.path())), RECORDED_9_9_9);
+  EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{"last-seen-version.json"});
+}
 
 // Standard error whose reader has gone: the warning cannot be delivered,
 // and yix still exits 0 rather than dying by SIGPIPE.

@@ -43,17 +43,26 @@ struct RunSettings {
 //
 // Two ends do not return, since returning would let static destructors run
 // under test threads that may still be running:
-// - The run was interrupted (SIGINT, SIGTERM, SIGHUP): once the report is
-//   closed the process dies by the same signal, so that shells and CI see an
+// - The run was interrupted by a signal sent from outside whose default
+//   action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+//   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU): once the report is closed
+//   the process dies by the same signal, so that shells and CI see an
 //   interrupted run.
 // - A test was given up at its deadline and its thread abandoned: once the
 //   report is closed the process ends with std::_Exit(EXIT_TESTS_FAILED),
 //   without static destructors and without flushing stdio (an abandoned
 //   thread may hold a stdio lock; the reports do not use stdio).
 //
-// Blocks SIGINT, SIGTERM and SIGHUP while the tests run and takes them on a
-// thread of its own; a test that starts a child process must give it an
-// empty signal mask.
+// Blocks those signals while the tests run and takes them on a thread of its
+// own; a test that starts a child process must give it an empty signal mask
+// and default dispositions.
+//
+// What the parent left is put right first: each closed standard stream is
+// opened on /dev/null before anything else is opened; while the call lasts
+// SIGPIPE and SIGXFSZ are ignored (a write past a closed reader or the
+// file-size limit is a write error that names the file, and the run ends
+// with EXIT_TESTS_FAILED) and SIGCHLD has its default disposition (ignored,
+// it would let the kernel reap the children before they are waited for).
 [[nodiscard]] int run_tests(std::span<const TestRecord> tests, int argc, const char* const* argv,
                             const RunSettings& settings = {});
 

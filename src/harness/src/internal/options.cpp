@@ -663,8 +663,9 @@ Exit status:
   0    no selected test failed (also for --list and --help)
   101  a test failed, or the command line, an environment variable or a
        report could not be used
-  On SIGINT, SIGTERM or SIGHUP the run stops, closes its reports and ends
-  by the same signal; a second signal ends it at once.
+  On SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+  SIGPROF or SIGXCPU the run stops, closes its reports and ends by the same
+  signal; a second signal ends it at once.
 )";
   return text;
 }

@@ -1,8 +1,9 @@
 #include "internal/output_sink.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <string_view>
+
+#include "posix/timed_io.hpp"
 
 namespace harness::internal {
 
@@ -21,15 +22,14 @@ FdStreamBuffer::int_type FdStreamBuffer::overflow(int_type ch) {
 int FdStreamBuffer::sync() { return drain() ? 0 : -1; }
 
 bool FdStreamBuffer::drain() {
-  const char* next = pbase();
-  const char* const end = pptr();
-  while (!error_ && next < end) {
-    const ssize_t count = ::write(fd_, next, static_cast<std::size_t>(end - next));
-    if (count >= 0) {
-      next += count;
-    } else if (errno != EINTR) {
-      error_ = std::error_code(errno, std::system_category());
-    }
+  const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  // Waits with poll() before each write, so that a non-blocking descriptor
+  // (Node.js leaves its pipes so) whose reader pauses is waited for, not
+  // taken for a write error at the first EAGAIN. No bound, as with a
+  // blocking descriptor: the reader decides when the report goes on, and a
+  // reader that never reads holds the run up either way.
+  if (!error_ && !pending.empty() && !posix::write_all_by(fd_, pending, posix::Deadline::max())) {
+    error_ = std::error_code(errno, std::system_category());
   }
   setp(storage_.data(), storage_.data() + storage_.size());
   return !error_;

@@ -15,7 +15,9 @@
 namespace harness::internal {
 
 // A buffered stream buffer over a file descriptor it does not own. The first
-// failed write is remembered and every later write fails too.
+// failed write is remembered and every later write fails too. A descriptor
+// that is non-blocking is written as a blocking one would be: EAGAIN waits
+// for the reader (poll) and is never a failure.
 class FdStreamBuffer final : public std::streambuf {
  public:
   explicit FdStreamBuffer(int fd);

@@ -14,7 +14,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -42,14 +44,19 @@ struct TestThreadState {
 std::string format_seconds(Clock::duration duration) { return fmt::format("{:g}", Seconds(duration).count()); }
 
 // Reasons must outlive the run's reporters, which keep outcomes until the
-// end: static texts only.
+// end: static texts only, made once from the table of interrupting signals.
 std::string_view not_started_reason(int signal) {
-  switch (signal) {
-    case SIGINT: return "not run: interrupted by SIGINT";
-    case SIGTERM: return "not run: interrupted by SIGTERM";
-    case SIGHUP: return "not run: interrupted by SIGHUP";
-    default: return "not run: the run was interrupted";
+  static const auto reasons = [] {
+    std::array<std::string, INTERRUPTING_SIGNALS.size()> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      texts[i] = "not run: interrupted by " + signal_name(INTERRUPTING_SIGNALS[i]);
+    }
+    return texts;
+  }();
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    if (INTERRUPTING_SIGNALS[i] == signal) return reasons[i];
   }
+  return "not run: the run was interrupted";
 }
 
 // A passed test that ended after its deadline has failed all the same.

@@ -16,8 +16,6 @@
 namespace harness::internal {
 namespace {
 
-constexpr std::array<int, 3> INTERRUPTING_SIGNALS = {SIGINT, SIGTERM, SIGHUP};
-
 std::atomic<int> published_interrupt_fd{-1};
 std::atomic<int> first_signal{0};
 
@@ -71,7 +69,7 @@ SignalWatcher::SignalWatcher(std::function<void(int signal)> on_interrupt) : on_
   posix::check_error_number(::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_), "pthread_sigmask");
   MaskRestorer restorer(previous_mask_);
   signals_ = posix::UniqueFd(::signalfd(-1, &set, SFD_CLOEXEC));
-  posix::check_errno(signals_.get(), "signalfd for SIGINT, SIGTERM and SIGHUP");
+  posix::check_errno(signals_.get(), "signalfd for the interrupting signals");
   interrupt_read_ = std::move(interrupt.read);
   interrupt_write_ = std::move(interrupt.write);
   stop_read_ = std::move(stop.read);
@@ -120,21 +118,13 @@ void die_by_signal(int signal) noexcept {
   sigaddset(&set, signal);
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   std::raise(signal);
-  // Only when the signal did not end the process (it cannot for these).
+  // Unreachable for these signals, whose default action ends the process;
+  // a last resort all the same.
   std::_Exit(128 + signal);
 }
 
 int interrupt_fd() noexcept { return published_interrupt_fd.load(); }
 
 int received_signal() noexcept { return first_signal.load(); }
-
-std::string signal_name(int signal) {
-  switch (signal) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "signal " + std::to_string(signal);
-  }
-}
 
 }  // namespace harness::internal

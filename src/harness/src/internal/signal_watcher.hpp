@@ -1,7 +1,13 @@
 #pragma once
-// The run's interruption by SIGINT, SIGTERM or SIGHUP.
+// The run's interruption by a signal sent from outside whose default action
+// would end the process (INTERRUPTING_SIGNALS: SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU). Left
+// out: the signals of the program's own faults (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, SIGABRT, SIGTRAP, SIGSYS), which must stop it where it is;
+// SIGPIPE and SIGXFSZ, ignored while a run lasts so that they come back as
+// write errors (EPIPE, EFBIG); SIGKILL and SIGSTOP, which cannot be caught.
 //
-// SignalWatcher blocks the three signals in the calling thread, and so in
+// SignalWatcher blocks these signals in the calling thread, and so in
 // every thread started after it (threads inherit the mask), and takes them
 // on a thread of its own through a signalfd. No handler ever runs in signal
 // context, so nothing here has to be async-signal-safe.
@@ -19,14 +25,22 @@
 // Waits: the watcher thread waits without a time bound for a signal or for
 // the destructor, which wakes it through a pipe and joins it.
 
+#include <array>
 #include <csignal>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "posix/signal_name.hpp"
 #include "posix/unique_fd.hpp"
 
 namespace harness::internal {
+
+// Every signal that ends a run as an interruption: the hook runs' groups are
+// killed, the homes removed, the reports closed, and the process dies by the
+// same signal.
+inline constexpr std::array<int, 10> INTERRUPTING_SIGNALS = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                                             SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 class [[nodiscard]] SignalWatcher {
  public:
@@ -63,7 +77,7 @@ class [[nodiscard]] SignalWatcher {
 // The first signal of the latest watcher, or 0 while there was none.
 [[nodiscard]] int received_signal() noexcept;
 
-// "SIGTERM" for SIGTERM; "signal N" for a signal without a name here.
-[[nodiscard]] std::string signal_name(int signal);
+// "SIGTERM" for SIGTERM; "signal N" for a signal without a name.
+using posix::signal_name;
 
 }  // namespace harness::internal

@@ -1,0 +1,33 @@
+#pragma once
+// What a program puts right about the state its parent left it in, first
+// thing in main, before it opens anything: a closed standard stream, a
+// signal disposition that would turn an ordinary error into death or that
+// would take its children's exit statuses from it.
+
+#include <csignal>
+
+namespace posix {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
+// the next file the program opens cannot become its standard input, output
+// or error (a report file that the console report then writes into). Call it
+// before anything else opens a descriptor. Returns false with errno set when
+// /dev/null cannot be opened; the descriptors already filled stay filled.
+[[nodiscard]] bool fill_closed_standard_streams() noexcept;
+
+// Sets the disposition of one signal while it lives and puts the previous
+// one back (handler, mask and flags) when it goes.
+class [[nodiscard]] ScopedSignalDisposition final {
+ public:
+  ScopedSignalDisposition(int signal, void (*handler)(int)) noexcept;
+  ~ScopedSignalDisposition();
+  ScopedSignalDisposition(const ScopedSignalDisposition&) = delete;
+  ScopedSignalDisposition& operator=(const ScopedSignalDisposition&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction previous_ {};
+  bool saved_ = false;
+};
+
+}  // namespace posix

@@ -1,0 +1,13 @@
+#pragma once
+// A signal's name as people read it, for messages and reports: the one
+// namer of the harness, the process runner and the tests.
+
+#include <string>
+
+namespace posix {
+
+// "SIGTERM", or "signal 64" for a signal without a name (the real-time
+// signals).
+[[nodiscard]] std::string signal_name(int signal);
+
+}  // namespace posix
