@@ -237,7 +237,7 @@ TEST_F(EngineRunTest, XmlOutputFileGetsTheJunitReport) {
   const ScopedEnv xml("XML_OUTPUT_FILE", path("test.xml"));
   const auto run = run_captured(TABLE, {"--test-threads", "1", "--report", "junit=" + path("asked.xml")});
   EXPECT_EQ(run.status, 101);
-  const auto untimed = [](std::string text) {
+  const auto untimed = [](const std::string& text) {
     static const std::regex TIMES(R"#((time="[0-9.]+"|timestamp="[^"]+"))#");
     return std::regex_replace(text, TIMES, "T");
   };
