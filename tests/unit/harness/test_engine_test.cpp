@@ -5,7 +5,7 @@
 #include "internal/test_engine.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +18,7 @@
 #include "run_captured.hpp"
 #include "test_support/by_label.hpp"
 #include "test_support/scoped_env.hpp"
+#include "test_support/scratch_dir.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {
@@ -163,21 +164,14 @@ class EngineRunTest : public testing::Test {
   void SetUp() override {
     g_bodies_run = 0;
     g_premature_exit_file_seen = false;
-    std::string pattern = (fs::temp_directory_path() / "harness-engine-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  [[nodiscard]] std::string path(const char* name) const { return (dir_ / name).string(); }
+  [[nodiscard]] std::string path(const char* name) const { return (dir_.path() / name).string(); }
   static std::string read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  fs::path dir_;
+  unit_test::ScratchDir dir_;
   // The variables of an engine that may run these very tests.
   ScopedEnv no_threads_{"QOR_TEST_THREADS", nullptr};
   ScopedEnv no_time_limit_{"QOR_TEST_TIMEOUT", nullptr};
