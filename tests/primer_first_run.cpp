@@ -247,8 +247,9 @@ std::string help_footer() {
       "                             A launcher to start it through, such as\n"
       "                             \"valgrind -q\": split at single spaces, never\n"
       "                             run through a shell\n"
-      "  Each test runs `yix hook-check` in a temporary home of its own and shows\n"
-      "  every run (command, input, exit status, duration, output) in its output.\n",
+      "  Each test runs `yix hook-check` in a temporary home of its own (under\n"
+      "  TEST_TMPDIR when set, else TMPDIR) and shows every run (command, input,\n"
+      "  exit status, duration, output) in its output.\n",
       fixture::launcher_variable_name());
 }
 

@@ -21,6 +21,7 @@
 #include "internal/listing.hpp"
 #include "internal/options.hpp"
 #include "internal/output_sink.hpp"
+#include "internal/premature_exit_file.hpp"
 #include "internal/refusal_report.hpp"
 #include "internal/reporters/report_destination.hpp"
 #include "internal/reporters/report_outputs.hpp"
@@ -29,6 +30,7 @@
 #include "internal/selection.hpp"
 #include "internal/shuffle.hpp"
 #include "internal/signal_watcher.hpp"
+#include "internal/test_engine.hpp"
 #include "posix/process_start.hpp"
 
 namespace harness {
@@ -63,6 +65,7 @@ struct RunPlan {
   std::optional<std::chrono::seconds> time_limit;
   std::optional<std::uint64_t> shuffle_seed;
   std::string suite_name;
+  PrematureExitFile* premature_exit_file = nullptr;
 };
 
 // Ends the process when returning is unsafe: by the interrupting signal, or
@@ -70,11 +73,17 @@ struct RunPlan {
 // watcher first, so that a signal that came after the report was closed is
 // seen too: the watcher has taken it (received_signal()) or it is pending
 // and takes its default action once the mask is restored.
-void end_if_unsafe_to_return(std::optional<SignalWatcher>& watcher, const RunnerResult& result, int status) {
+// An end by std::_Exit is still the run's own, with its reports complete:
+// the premature-exit file goes first. Death by a signal leaves it.
+void end_if_unsafe_to_return(std::optional<SignalWatcher>& watcher, const RunnerResult& result, int status,
+                             PrematureExitFile& premature_exit_file) {
   watcher.reset();
   const int signal = result.interrupted_by != 0 ? result.interrupted_by : received_signal();
   if (signal != 0) die_by_signal(signal);
-  if (result.abandoned > 0) std::_Exit(status);
+  if (result.abandoned > 0) {
+    premature_exit_file.remove();
+    std::_Exit(status);
+  }
 }
 
 int run_selection(const Selection& selection, const Options& options, const RunPlan& plan) {
@@ -117,13 +126,13 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   // not be created stops the run before any test.
   if (const auto error = reports->creation_error()) {
     const int status = fail_with(fmt::format("error: {}", *error));
-    end_if_unsafe_to_return(watcher, {}, status);
+    end_if_unsafe_to_return(watcher, {}, status, *plan.premature_exit_file);
     return status;
   }
   RunnerResult result = run_selected(selection.tests, reporter, sink, runner_settings);
   if (result.thread_error) {
     const int status = fail_with(fmt::format("error: {}", *result.thread_error));
-    end_if_unsafe_to_return(watcher, result, status);
+    end_if_unsafe_to_return(watcher, result, status, *plan.premature_exit_file);
     return status;
   }
 
@@ -132,14 +141,15 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   sink.emit([&] { reporter.run_finished(result.totals); });
   int status = check_written(sink, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
   if (const auto error = reports->write_error()) status = fail_with(fmt::format("error: {}", *error));
-  end_if_unsafe_to_return(watcher, result, status);
+  end_if_unsafe_to_return(watcher, result, status, *plan.premature_exit_file);
   return status;
 }
 
-int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings) {
+int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings,
+                const TestEngine& engine, PrematureExitFile& premature_exit_file) {
   const CommandLine command_line = parse_command_line(argc, argv);
   if (const auto* error = std::get_if<CommandLineError>(&command_line)) {
-    return refuse(error->options_read, program_base_name(argc, argv), error->message);
+    return refuse(with_engine_requests(error->options_read, engine), program_base_name(argc, argv), error->message);
   }
   if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
     OutputSink sink(STDOUT_FILENO);
@@ -150,15 +160,23 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
     }
     return check_written(sink, EXIT_TESTS_PASSED);
   }
-  const Options& options = std::get<Options>(command_line);
+  const Options options = with_engine_requests(std::get<Options>(command_line), engine);
   for (const std::string& warning : options.warnings) report_warning(warning);
+
+  const auto shard = resolve_shard(options, engine);
+  if (const auto* error = std::get_if<CommandLineError>(&shard)) {
+    return refuse(options, program_base_name(argc, argv), error->message);
+  }
+  if (const auto error = touch_shard_status_files(engine))
+    return refuse(options, program_base_name(argc, argv), *error);
 
   const SelectionCriteria criteria{.filters = options.filters,
                                    .exact = options.exact,
                                    .skips = options.skips,
                                    .run_ignored = options.run_ignored,
                                    .run_tests = options.run_tests,
-                                   .exclude_should_panic = options.exclude_should_panic};
+                                   .exclude_should_panic = options.exclude_should_panic,
+                                   .shard = std::get<std::optional<Shard>>(shard)};
   Selection selection = select_tests(tests, criteria);
   // A mistyped filter would otherwise pass as a green run of nothing. On
   // standard error only: the listing or report on standard output stays
@@ -173,6 +191,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
 
   RunPlan plan;
   plan.suite_name = program_base_name(argc, argv);
+  plan.premature_exit_file = &premature_exit_file;
   if (options.shuffle) {
     plan.shuffle_seed = options.shuffle_seed.value_or(seed_from_clock());
     shuffle_tests(selection.tests, *plan.shuffle_seed);
@@ -216,7 +235,9 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   // before the report, which bypasses stdio.
   std::fflush(stdout);
   try {
-    return run_checked(tests, argc, argv, settings);
+    const TestEngine engine = read_test_engine([](const char* name) -> const char* { return std::getenv(name); });
+    PrematureExitFile premature_exit_file(engine.premature_exit_file);
+    return run_checked(tests, argc, argv, settings, engine, premature_exit_file);
   } catch (const std::exception& error) {
     return fail_with(fmt::format("error: the test harness failed: {}", error.what()));
   }

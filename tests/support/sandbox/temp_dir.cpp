@@ -14,6 +14,7 @@ namespace fixture {
 namespace {
 
 constexpr const char* NAME_TEMPLATE = "qor-primer-XXXXXX";
+constexpr const char* ENGINE_DIRECTORY_VARIABLE = "TEST_TMPDIR";
 
 // Where std::filesystem::temp_directory_path() took the directory from, for
 // the error when it is unusable: libstdc++ reads the first of these
@@ -29,13 +30,26 @@ std::string temporary_directory_origin() {
   return "/tmp, as TMPDIR is unset";
 }
 
-std::filesystem::path make_directory() {
+// A test engine's per-test directory, which it removes after the test,
+// comes before the system's: whatever a test leaves is then the engine's to
+// clean. Made absolute, as the homes are handed to the hook by path.
+std::filesystem::path base_directory() {
+  if (const char* engine = std::getenv(ENGINE_DIRECTORY_VARIABLE); engine != nullptr && *engine != '\0') {
+    std::error_code error;
+    auto base = std::filesystem::absolute(engine, error);
+    if (error) throw std::system_error(error, fmt::format("cannot use {}={}", ENGINE_DIRECTORY_VARIABLE, engine));
+    return base;
+  }
   std::error_code error;
-  const auto base = std::filesystem::temp_directory_path(error);
+  auto base = std::filesystem::temp_directory_path(error);
   if (error) throw std::system_error(error, "cannot find the temporary directory: " + temporary_directory_origin());
+  return base;
+}
+
+std::filesystem::path make_directory() {
   // mkdtemp tries new names itself until one is free, and creates the
   // directory with mode 0700.
-  std::string name = (base / NAME_TEMPLATE).string();
+  std::string name = (base_directory() / NAME_TEMPLATE).string();
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
   }

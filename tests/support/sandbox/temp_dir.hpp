@@ -1,7 +1,8 @@
 #pragma once
-// A new, empty, uniquely named directory under the system's temporary
-// directory (which honours TMPDIR), removed with everything in it when the
-// owner lets it go. A directory that cannot be removed is never left in
+// A new, empty, uniquely named directory under the test engine's directory
+// (TEST_TMPDIR, which Bazel removes after the test), else under the system's
+// temporary directory (which honours TMPDIR), removed with everything in it
+// when the owner lets it go. A directory that cannot be removed is never left in
 // silence: the running test reports a warning naming it.
 
 #include <filesystem>

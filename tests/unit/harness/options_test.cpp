@@ -220,6 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         // most options have an empty alias.
         RefusedCase{"empty_option_name", {"--=x"}, "unknown option --=x"},
         RefusedCase{"empty_option_name_without_value", {"--="}, "unknown option --="},
+        RefusedCase{"zero_shards", {"--shard-count", "0"}, "--shard-count must be a positive integer, got \"0\""},
+        RefusedCase{"shard_index_in_words", {"--shard-index", "one"}, "--shard-index must be a whole number"},
+        RefusedCase{"shard_index_not_below_count",
+                    {"--shard-index", "3", "--shard-count", "3"},
+                    "--shard-index must be below --shard-count (3), got 3"},
+        RefusedCase{"shard_index_without_count", {"--shard-index=1"}, "--shard-index must be below --shard-count (1)"},
         RefusedCase{"logfile_empty", {"--logfile="}, "--logfile needs a PATH, got an empty one"},
         RefusedCase{"logfile_empty_argument", {"--logfile", ""}, "--logfile needs a PATH"}),
     unit_test::ByLabel());
@@ -383,6 +389,8 @@ TEST(HelpTest, ListsEveryOptionOnceWithDefaultsVariablesAndExitStatuses) {
                              "  --ignored ",
                              "  --include-ignored ",
                              "  --list ",
+                             "  --shard-index I ",
+                             "  --shard-count N ",
                              "  --test-threads N ",
                              "  --test-timeout SECS ",
                              "  --shuffle ",
@@ -401,9 +409,10 @@ TEST(HelpTest, ListsEveryOptionOnceWithDefaultsVariablesAndExitStatuses) {
                              "  -q, --quiet "}) {
     EXPECT_EQ(count_of(usage, option), 1u) << option << "\nin:\n" << usage;
   }
-  for (const char* part : {"QOR_TEST_THREADS", "QOR_TEST_TIMEOUT", "NO_COLOR", "CLICOLOR_FORCE", "(default: pretty)",
-                           "no limit", "\n  0 ", "\n  101 ", "give it once per FILTER",
-                           "--exclude-should-panic     (no effect: no test here expects to fail; kept for\n"}) {
+  for (const char* part :
+       {"QOR_TEST_THREADS", "QOR_TEST_TIMEOUT", "NO_COLOR", "CLICOLOR_FORCE", "(default: pretty)", "TEST_TOTAL_SHARDS",
+        "XML_OUTPUT_FILE", "TESTBRIDGE_TEST_ONLY", "TEST_PREMATURE_EXIT_FILE", "no limit", "\n  0 ", "\n  101 ",
+        "give it once per FILTER", "--exclude-should-panic     (no effect: no test here expects to fail; kept for\n"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part << "\nnot in:\n" << usage;
   }
   for (const char* leftover : {"Excludes", "REQUIRED", "TEXT", "[Option Group", "Leave out the tests that expect"}) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -25,7 +26,8 @@ using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds 
 // A run of interrupt_demo.
 class DemoRun : public harness_test::DemoRun {
  public:
-  explicit DemoRun(const std::vector<std::string>& args) : harness_test::DemoRun(INTERRUPT_DEMO_PATH, args) {}
+  explicit DemoRun(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
+      : harness_test::DemoRun(INTERRUPT_DEMO_PATH, args, environment) {}
 };
 
 nlohmann::json last_json_line(const std::string& text) {
@@ -178,6 +180,29 @@ TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict)
   EXPECT_EQ(sequence[1], "d_ends_early_in_the_grace started") << json;
   EXPECT_EQ(sequence[2], "e_ends_late_in_the_grace started") << json;
   EXPECT_EQ(sequence.back(), "suite failed") << json;
+}
+
+// A test engine tells a run that was killed from one that ended through the
+// premature-exit file: there from the start, removed only by an end that
+// returns an exit status, failed runs and given-up tests included.
+constexpr const char* PREMATURE_EXIT_FILE = "TEST_PREMATURE_EXIT_FILE=@/premature-exit";
+
+TEST(PrematureExitFileTest, IsCreatedAtTheStartAndLeftByARunThatDiesByASignal) {
+  DemoRun run({"--exact", "a_waits_for_interrupt"}, {PREMATURE_EXIT_FILE});
+  ASSERT_TRUE(run.wait_for_line("ready a_waits_for_interrupt"));
+  EXPECT_TRUE(std::filesystem::exists(run.dir() / "premature-exit")) << "not created at the start";
+  run.send(SIGTERM);
+  const int status = run.wait();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+  EXPECT_TRUE(std::filesystem::exists(run.dir() / "premature-exit")) << "removed by a run that died by SIGTERM";
+}
+
+TEST(PrematureExitFileTest, IsRemovedWhenATestWasGivenUpAndTheRunEndsWith101) {
+  DemoRun run({"--test-timeout", "1", "--exact", "b_ignores_everything"}, {PREMATURE_EXIT_FILE});
+  const int status = run.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_FALSE(std::filesystem::exists(run.dir() / "premature-exit"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,8 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"ignored_only", {{}, false, {}, RunIgnored::only}, {"gamma_slow"}},
         SelectionCase{"include_ignored",
                       {{}, false, {}, RunIgnored::include},
-                      {"alpha_sentinel", "beta", "beta_sentinel", "gamma_slow"}}),
+                      {"alpha_sentinel", "beta", "beta_sentinel", "gamma_slow"}},
+        // Positions count in the selection, ignored tests included, not in
+        // the table.
+        SelectionCase{"first_shard_of_three", {.shard = Shard{0, 3}}, {"alpha_sentinel", "gamma_slow!"}},
+        SelectionCase{"last_shard_of_three", {.shard = Shard{2, 3}}, {"beta_sentinel"}},
+        SelectionCase{"shard_of_the_filtered", {.filters = {"sentinel"}, .shard = Shard{1, 2}}, {"beta_sentinel"}},
+        SelectionCase{"shard_beyond_the_selection", {.filters = {"beta"}, .exact = true, .shard = Shard{1, 2}}, {}}),
     unit_test::ByLabel());
+
+// However many shards, they run each selected test exactly once between
+// them.
+TEST(ShardTest, TheShardsOfOneSplitCoverTheSelectionOnce) {
+  for (std::size_t count = 1; count <= std::size(TABLE) + 1; ++count) {
+    std::vector<std::string> seen;
+    for (std::size_t index = 0; index < count; ++index) {
+      for (const SelectedTest& test : select_tests(TABLE, {.shard = Shard{index, count}}).tests) {
+        seen.emplace_back(test.record->name);
+      }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"alpha_sentinel", "beta", "beta_sentinel", "gamma_slow"}))
+        << count << " shards";
+  }
+}
 
 struct NoMatchCase {
   const char* label;

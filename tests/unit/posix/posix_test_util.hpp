@@ -20,6 +20,7 @@
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
+#include "test_support/scratch_dir.hpp"
 
 namespace posix_test {
 
@@ -36,30 +37,8 @@ struct Pipe {
   return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
 }
 
-// A new, empty directory under the temporary directory (which honours
-// TMPDIR), removed with everything in it when the owner lets it go.
-class [[nodiscard]] ScratchDir {
- public:
-  // Throws std::system_error naming mkdtemp and the template.
-  ScratchDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "posix_test.XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw posix::os_error(errno, "mkdtemp " + name);
-    path_ = name;
-  }
-  // A directory that cannot be removed fails the running test, naming it.
-  ~ScratchDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-    if (error) ADD_FAILURE() << "could not remove " << path_ << ": " << error.message() << "; remove it by hand";
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The scratch directory of every unit test program.
+using unit_test::ScratchDir;
 
 // Creates or truncates `path` with exactly `bytes`; false when that fails.
 [[nodiscard]] inline bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {

@@ -170,6 +170,26 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
        if (s.options.test_timeout) return {};
        return time_limit_reason("--test-timeout", value);
      }},
+    {.long_name = "shard-index",
+     .value_name = "I",
+     .section = OptionSection::selection,
+     .help = "Run the selected tests at positions I, I + N, I + 2N, ... of the list, N being --shard-count",
+     .default_text = "0",
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.shard_index = parse_whole_number(value);
+       if (s.options.shard_index) return {};
+       return fmt::format("--shard-index must be a whole number, got {}", debug_form(value));
+     }},
+    {.long_name = "shard-count",
+     .value_name = "N",
+     .section = OptionSection::selection,
+     .help = "Split the selected tests into N shards, of which --shard-index names the one to run",
+     .default_text = "1",
+     .apply = [](ParseState& s, std::string_view value) -> Reason {
+       s.options.shard_count = parse_positive_count(value);
+       if (s.options.shard_count) return {};
+       return fmt::format("--shard-count must be a positive integer, got {}", debug_form(value));
+     }},
     {.long_name = "shuffle",
      .section = OptionSection::running,
      .help = "Start the tests in a random order",
@@ -458,6 +478,10 @@ class Parser {
 std::optional<std::string> finish(ParseState& state) {
   Options& options = state.options;
   if (state.ignored_only && state.include_ignored) return "--ignored and --include-ignored cannot be given together";
+  if (options.shard_index.value_or(0) >= options.shard_count.value_or(1)) {
+    return fmt::format("--shard-index must be below --shard-count ({}), got {}", options.shard_count.value_or(1),
+                       *options.shard_index);
+  }
   // As in libtest, an explicit --format wins over -q.
   if (state.quiet && !state.format_given) options.format = ReportFormat::terse;
   options.run_ignored = state.ignored_only      ? RunIgnored::only
@@ -584,13 +608,19 @@ std::string program_base_name(int argc, const char* const* argv) {
   return base.empty() ? "tests" : std::string(base);
 }
 
-std::optional<std::size_t> parse_positive_count(std::string_view text) {
+std::optional<std::size_t> parse_whole_number(std::string_view text) {
   std::size_t value = 0;
   const char* const end = text.data() + text.size();
   // from_chars alone would accept a leading '-' for no type and stop early on
   // "4x"; insisting on the whole text keeps "4x" and "" out.
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value == 0) return std::nullopt;
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+std::optional<std::size_t> parse_positive_count(std::string_view text) {
+  const auto value = parse_whole_number(text);
+  if (!value || *value == 0) return std::nullopt;
   return value;
 }
 
@@ -655,6 +685,13 @@ std::string usage_text(std::string_view program) {
                    fmt::format("The {} of --{}, when the option is not given", option.value_name, option.long_name));
     }
   }
+  append_entry(text, "TEST_TOTAL_SHARDS, TEST_SHARD_INDEX",
+               "Run one shard, as --shard-count and --shard-index do (also GTEST_TOTAL_SHARDS and "
+               "GTEST_SHARD_INDEX); TEST_SHARD_STATUS_FILE and GTEST_SHARD_STATUS_FILE are created to say so");
+  append_entry(text, "XML_OUTPUT_FILE", "Write the JUnit report there too");
+  append_entry(text, "TESTBRIDGE_TEST_ONLY", "A FILTER, when the command line gives none");
+  append_entry(text, "TEST_PREMATURE_EXIT_FILE",
+               "Created at the start and removed at the end of a run that was not killed");
   append_entry(text, "NO_COLOR, CLICOLOR_FORCE, TERM",
                "Under --color auto the report is coloured when standard output is a terminal, unless NO_COLOR "
                "is set or TERM is dumb; CLICOLOR_FORCE colours it even when it is not");

@@ -22,10 +22,14 @@ enum class RunIgnored { no, only, include };
 // The format's name on the command line: "json" for ReportFormat::json.
 [[nodiscard]] std::string_view format_name(ReportFormat format);
 
-// A report written to a file besides the console's (--report FORMAT=PATH).
+// A report written to a file besides the console's (--report FORMAT=PATH,
+// or a test engine's variable).
 struct ReportFile {
   ReportFormat format = ReportFormat::junit;
   std::string path;
+  // The test engine's variable that asks for it (XML_OUTPUT_FILE), for
+  // messages; empty for --report.
+  std::string_view variable = {};
 };
 
 struct Options {
@@ -47,6 +51,11 @@ struct Options {
   std::optional<std::string> logfile;  // libtest's plain result log
   bool run_tests = true;               // false with --bench alone: plain tests are reported ignored
   bool exclude_should_panic = false;   // drop tests that expect a failure
+  // This run's part of the selection, for a CI matrix (Catch2's spelling):
+  // the tests at positions I, I + N, I + 2N, ... Either alone takes the
+  // other's default: index 0, count 1.
+  std::optional<std::size_t> shard_index;
+  std::optional<std::size_t> shard_count;
   // Likely mistakes that are not errors, for standard error: a report path
   // that is one of the option names.
   std::vector<std::string> warnings;
@@ -116,6 +125,9 @@ using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;
 
 // A count of at least 1 written in decimal digits only, or nothing.
 [[nodiscard]] std::optional<std::size_t> parse_positive_count(std::string_view text);
+
+// A number of 0 or more written in decimal digits only, or nothing.
+[[nodiscard]] std::optional<std::size_t> parse_whole_number(std::string_view text);
 
 // The variables that set the thread count and the time limit when the
 // command line does not.

@@ -20,12 +20,15 @@ bool matches_any(std::string_view name, const std::vector<std::string>& filters,
 
 Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteria& criteria) {
   Selection selection;
+  std::size_t selected = 0;  // before the shard's cut
   for (const TestRecord& record : tests) {
     if (!criteria.filters.empty() && !matches_any(record.name, criteria.filters, criteria.exact)) continue;
     ++selection.filter_matches;
     if (matches_any(record.name, criteria.skips, criteria.exact)) continue;
     if (criteria.run_ignored == RunIgnored::only && !record.ignored) continue;
     const bool ignored = (record.ignored && criteria.run_ignored == RunIgnored::no) || !criteria.run_tests;
+    const std::size_t position = selected++;
+    if (criteria.shard && position % criteria.shard->count != criteria.shard->index) continue;
     selection.tests.push_back({&record, ignored});
   }
   selection.filtered_out = tests.size() - selection.tests.size();

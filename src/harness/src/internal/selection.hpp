@@ -25,13 +25,22 @@ struct Selection {
   std::size_t filter_matches = 0;
 };
 
+// One part of a selection split N ways: the tests at positions index,
+// index + count, index + 2 * count, ... of the selection in table order.
+// index < count.
+struct Shard {
+  std::size_t index = 0;
+  std::size_t count = 1;
+};
+
 struct SelectionCriteria {
-  std::vector<std::string> filters;
+  std::vector<std::string> filters = {};
   bool exact = false;
-  std::vector<std::string> skips;
+  std::vector<std::string> skips = {};
   RunIgnored run_ignored = RunIgnored::no;
   bool run_tests = true;              // false: every test is ignored (--bench alone: there are no benchmarks)
   bool exclude_should_panic = false;  // drops nothing: no record expects a failure
+  std::optional<Shard> shard = {};    // none: the whole selection
 };
 
 // libtest's rules: with no filter every record is selected, else one whose
@@ -39,7 +48,9 @@ struct SelectionCriteria {
 // (by the same rule) is dropped; --ignored keeps only the ignored records;
 // --bench alone keeps them all but marks them ignored, since it asks for
 // benchmarks only and no record is one; --exclude-should-panic drops
-// nothing, since no record expects a failure.
+// nothing, since no record expects a failure. Of what is left, a shard keeps
+// its positions only, so that the shards of one split run each test of the
+// selection exactly once between them.
 [[nodiscard]] Selection select_tests(std::span<const TestRecord> tests, const SelectionCriteria& criteria);
 
 // `0 tests match "foo" or "bar"` (with " (with --exact)" under --exact)

@@ -137,7 +137,9 @@ ReportOutputs::ReportOutputs(const ReportSettings& console_settings, std::ostrea
       warnings_(make_warning_reporter(error_stream_)) {
   std::vector<ReportRequest> requests;
   for (const ReportFile& file : files) {
-    requests.push_back({fmt::format("--report {}=", format_name(file.format)), file.path});
+    requests.push_back({file.variable.empty() ? fmt::format("--report {}=", format_name(file.format))
+                                              : fmt::format("{}=", file.variable),
+                        file.path});
   }
   if (logfile) requests.push_back({"--logfile ", *logfile});
   std::vector<ReportDestination> destinations = settle_report_destinations(requests);
