@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "harness/assertions.hpp"
+#include "json_lines.hpp"
 #include "run_captured.hpp"
 #include "test_support/by_label.hpp"
 #include "test_support/scoped_env.hpp"
@@ -27,6 +28,7 @@ namespace {
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::TestRecord;
+using harness_test::json_lines;
 using harness_test::record;
 using harness_test::run_captured;
 using nlohmann::json;
@@ -42,13 +44,6 @@ void fails() {
 }
 
 constexpr TestRecord TABLE[] = {record("a_ok", &passes), record("b_fails", &fails)};
-
-std::vector<json> json_lines(const std::string& text) {
-  std::vector<json> events;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) events.push_back(json::parse(line));
-  return events;
-}
 
 // A directory of its own, removed with what the run wrote into it.
 class ReportFileTest : public testing::Test {

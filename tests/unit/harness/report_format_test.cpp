@@ -20,6 +20,7 @@
 #include "harness/output.hpp"
 #include "harness/run.hpp"
 #include "harness/warnings.hpp"
+#include "json_lines.hpp"
 #include "posix/unique_fd.hpp"
 #include "run_captured.hpp"
 #include "test_support/by_label.hpp"
@@ -30,6 +31,7 @@ namespace {
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
 
 using harness::TestRecord;
+using harness_test::json_lines;
 using harness_test::record;
 using harness_test::run_captured;
 using nlohmann::json;
@@ -52,13 +54,6 @@ constexpr TestRecord ignored(std::string_view name, std::string_view reason) {
 
 constexpr TestRecord TABLE[] = {record("a_ok", &passes), record("b_nasty", &prints_nasty_and_fails),
                                 ignored("c_skip", "slow")};
-
-std::vector<json> json_lines(const std::string& text) {
-  std::vector<json> events;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) events.push_back(json::parse(line));
-  return events;
-}
 
 TEST(JsonReportTest, IsLibtestsEventStream) {
   const auto run = run_captured(TABLE, {"--format", "json", "--test-threads", "1"});

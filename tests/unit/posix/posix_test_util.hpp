@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the POSIX helpers need around them, built on those
 // helpers alone so that their test program links nothing else: a pipe, a
-// scratch directory, exact bytes in a file.
+// scratch directory, exact bytes in a file and back.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -11,18 +11,18 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
+#include "test_support/file_bytes.hpp"
 #include "test_support/scratch_dir.hpp"
 
 namespace posix_test {
+
+using unit_test::read_bytes;
+using unit_test::write_bytes;
 
 struct Pipe {
   posix::UniqueFd read_end;
@@ -39,21 +39,5 @@ struct Pipe {
 
 // The scratch directory of every unit test program.
 using unit_test::ScratchDir;
-
-// Creates or truncates `path` with exactly `bytes`; false when that fails.
-[[nodiscard]] inline bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file.flush());
-}
-
-// Every byte of a regular file, or absent when it cannot be read.
-[[nodiscard]] inline std::optional<std::string> read_bytes(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 }  // namespace posix_test

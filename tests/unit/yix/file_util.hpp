@@ -3,30 +3,15 @@
 // list a directory.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <set>
 #include <string>
-#include <string_view>
+
+#include "test_support/file_bytes.hpp"
 
 namespace yix_test {
 
-// Creates or truncates `path` with exactly `bytes`; false when that fails.
-[[nodiscard]] inline bool write_bytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file.flush());
-}
-
-// Every byte of a regular file, or absent when it cannot be read.
-[[nodiscard]] inline std::optional<std::string> read_bytes(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
+using unit_test::read_bytes;
+using unit_test::write_bytes;
 
 // The names in `directory`.
 [[nodiscard]] inline std::set<std::string> entry_names(const std::filesystem::path& directory) {
