@@ -11,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <fmt/format.h>
-
 #include "harness/assertions.hpp"
 #include "harness/run.hpp"
 #include "support/hook/launcher.hpp"
@@ -20,6 +18,7 @@
 #include "support/hook_envelope.hpp"
 #include "support/sentinel_file.hpp"
 #include "support/test_frame.hpp"
+#include "text/help_columns.hpp"
 
 namespace {
 
@@ -239,18 +238,14 @@ static_assert(harness::names_in_byte_order(TESTS), "the table must stand in asce
 // What --help adds: the variables through which the hook under test is found
 // and started.
 std::string help_footer() {
-  return fmt::format(
-      "The hook under test:\n"
-      "  QOR_BIN_EXE_yix            The yix binary to run (default: yix beside\n"
-      "                             this program)\n"
-      "  {}\n"
-      "                             A launcher to start it through, such as\n"
-      "                             \"valgrind -q\": split at single spaces, never\n"
-      "                             run through a shell\n"
-      "  Each test runs `yix hook-check` in a temporary home of its own (under\n"
-      "  TEST_TMPDIR when set, else TMPDIR) and shows every run (command, input,\n"
-      "  exit status, duration, output) in its output.\n",
-      fixture::launcher_variable_name());
+  return "The hook under test:\n" +
+         text::help_entry("QOR_BIN_EXE_yix", "The yix binary to run (default: yix beside this program)") +
+         text::help_entry(fixture::launcher_variable_name(),
+                          "A launcher to start it through, such as \"valgrind -q\": split at single spaces, never "
+                          "run through a shell") +
+         "  Each test runs `yix hook-check` in a temporary home of its own (under\n"
+         "  TEST_TMPDIR when set, else TMPDIR) and shows every run (command, input,\n"
+         "  exit status, duration, output) in its output.\n";
 }
 
 }  // namespace

@@ -10,18 +10,20 @@
 
 namespace posix {
 
+int poll_timeout(Deadline deadline, Deadline now) noexcept {
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+  return static_cast<int>(std::clamp<long long>(milliseconds, 0, INT_MAX));
+}
+
 bool wait_ready(int fd, short events, Deadline deadline) noexcept {
   for (;;) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) {
+    const int timeout = poll_timeout(deadline, std::chrono::steady_clock::now());
+    if (timeout == 0) {
       errno = ETIMEDOUT;
       return false;
     }
-    // Rounded up, so that a wait never ends just short of the deadline and
-    // spins through zero-length polls.
-    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(milliseconds, INT_MAX)));
+    const int ready = ::poll(&entry, 1, timeout);
     if (ready > 0) return true;
     if (ready < 0 && errno != EINTR) return false;
   }

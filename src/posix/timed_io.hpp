@@ -10,6 +10,12 @@ namespace posix {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
+// poll()'s timeout, in milliseconds, for the wait from `now` to `deadline`:
+// rounded up, so that a wait never ends just short of the deadline and spins
+// through zero-length polls; 0 once the deadline has passed; at most INT_MAX,
+// after which the caller polls again.
+[[nodiscard]] int poll_timeout(Deadline deadline, Deadline now) noexcept;
+
 // Waits until `fd` is ready for `events` (POLLIN, POLLOUT) or reports a
 // condition (hang-up, error, an invalid descriptor), which the next read or
 // write then shows. Resumes after EINTR with the time left. Returns false

@@ -9,7 +9,8 @@
 
 namespace text {
 
-// `bytes` as text that a terminal shows as it stands:
+// `bytes` as text that a terminal shows as it stands (text::escape with
+// text::TERMINAL):
 //   line feed and tab                  unchanged
 //   other C0 controls and DEL          \x1B, \x0D, \x7F (two upper-case hex digits)
 //   C1 controls, U+0080 to U+009F      \u{9B}

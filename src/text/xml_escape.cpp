@@ -8,6 +8,10 @@ namespace {
 
 enum class XmlContext { text, attribute };
 
+// Not one of text::escape's policies: XML 1.0 takes DEL and the C1 controls
+// as characters, so a report keeps them as they came; only the C0 controls,
+// which no XML 1.0 document may hold, become visible escapes.
+
 void append_escaped_ascii(std::string& out, char c, XmlContext context) {
   switch (c) {
     case '&': out += "&amp;"; return;

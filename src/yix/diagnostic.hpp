@@ -10,9 +10,9 @@
 namespace yix {
 
 // `text` with every byte that a terminal could take as a control shown as
-// \xHH: C0 controls (line feed and tab included), DEL, the C1 controls
-// U+0080 to U+009F, and bytes that are not well-formed UTF-8. Cut after
-// `max_bytes` of input, with "..." appended.
+// \xHH (text::ONE_LINE): C0 controls (line feed and tab included), DEL, the
+// C1 controls U+0080 to U+009F, and bytes that are not well-formed UTF-8.
+// Cut after `max_bytes` of input, with "..." appended.
 [[nodiscard]] std::string printable(std::string_view text, std::size_t max_bytes = 400);
 
 // "yix <command>: <what>: <detail>" and a line feed: one line, whatever the

@@ -15,6 +15,7 @@
 
 #include "posix/process_start.hpp"
 #include "posix/timed_io.hpp"
+#include "text/help_columns.hpp"
 #include "yix/diagnostic.hpp"
 #include "yix/hook_check.hpp"
 #include "yix/names.hpp"
@@ -29,18 +30,8 @@ constexpr int EXIT_USAGE = 2;  // the command line cannot be understood
 // The one usage line, in --help and after every usage error.
 constexpr std::string_view USAGE_LINE = "Usage: yix [OPTIONS] SUBCOMMAND";
 
-// "  NAME<padding>text": a variable's line in the help's environment list.
-std::string variable_line(std::string_view name, std::string_view text) {
-  std::string line = "  ";
-  line += name;
-  line.append(name.size() < 26 ? 26 - name.size() : 1, ' ');
-  line += text;
-  line += '\n';
-  return line;
-}
-
-// What `yix --help` says beyond the options, wrapped by hand to 80 columns
-// (a test holds it to that).
+// What `yix --help` says beyond the options: prose wrapped by hand to 80
+// columns (a test holds it to that), and lists in the columns of every help.
 std::string help_footer() {
   const std::string sentinel(yix::SENTINEL_FILE_NAME);
   return "hook-check reads the host's JSON record on standard input, such as\n"
@@ -54,27 +45,23 @@ std::string help_footer() {
          "inside an echo-commune relay, it writes nothing there. Anything that goes\n"
          "wrong is said in one line on standard error.\n"
          "\n"
-         "Files, in the plugin home:\n"
-         "  " +
-         sentinel +
-         "  the version whose primer was shown. Read on every\n"
-         "                          run; written when the primer is shown, through a\n"
-         "                          temporary ." +
-         sentinel +
-         ".XXXXXX and a\n"
-         "                          rename. Delete it to be offered the primer again.\n"
-         "                          The primer comes back whenever the running version\n"
-         "                          differs from the recorded one, upgrade or\n"
-         "                          downgrade.\n"
+         "Files, in the plugin home:\n" +
+         text::help_entry(sentinel,
+                          "the version whose primer was shown. Read on every run; written when the primer "
+                          "is shown, through a temporary ." +
+                              sentinel +
+                              ".XXXXXX and a rename. Delete it to be offered the primer again. The primer "
+                              "comes back whenever the running version differs from the recorded one, "
+                              "upgrade or downgrade.") +
          "\n"
          "Environment:\n" +
-         variable_line(yix::PLUGIN_HOME_VARIABLE,
-                       "the plugin home (default: $" + std::string(yix::USER_HOME_VARIABLE) + "/.qor)") +
-         variable_line(yix::USER_HOME_VARIABLE, "the user's home, for the default plugin home") +
-         variable_line(yix::VERSION_OVERRIDE_VARIABLE,
-                       "the version to run as (default: " + std::string(yix::build_version()) + ")") +
-         variable_line(yix::ECHO_COMMUNE_VARIABLE, "set to anything but \"\" or \"0\" inside an") +
-         "                            echo-commune relay: hook-check stays silent\n"
+         text::help_entry(yix::PLUGIN_HOME_VARIABLE,
+                          "the plugin home (default: $" + std::string(yix::USER_HOME_VARIABLE) + "/.qor)") +
+         text::help_entry(yix::USER_HOME_VARIABLE, "the user's home, for the default plugin home") +
+         text::help_entry(yix::VERSION_OVERRIDE_VARIABLE,
+                          "the version to run as (default: " + std::string(yix::build_version()) + ")") +
+         text::help_entry(yix::ECHO_COMMUNE_VARIABLE,
+                          "set to anything but \"\" or \"0\" inside an echo-commune relay: hook-check stays silent") +
          "\n"
          "Exit status:\n"
          "  0  hook-check, on every path: a failing hook would block the agent;\n"
@@ -147,24 +134,14 @@ std::string subcommand_list() {
   return list;
 }
 
-// "  NAME<padding>text", in the columns of the help's lists.
-std::string list_line(std::string_view name, std::string_view text) {
-  std::string line = "  ";
-  line += name;
-  line.append(name.size() < 28 ? 28 - name.size() : 1, ' ');
-  line += text;
-  line += '\n';
-  return line;
-}
-
 std::string main_help() {
   std::string text = "yix, the command-line hook of the QOR plugin.\n";
   text += USAGE_LINE;
   text += "\n\nOptions:\n";
-  text += list_line("-V, --version", "Print the version and exit");
-  text += list_line("-h, --help", "Print this help and exit");
+  text += text::help_entry("-V, --version", "Print the version and exit");
+  text += text::help_entry("-h, --help", "Print this help and exit");
   text += "\nSubcommands:\n";
-  for (const Subcommand& subcommand : SUBCOMMANDS) text += list_line(subcommand.name, subcommand.summary);
+  for (const Subcommand& subcommand : SUBCOMMANDS) text += text::help_entry(subcommand.name, subcommand.summary);
   text += "\n";
   return text + help_footer();
 }
@@ -177,11 +154,11 @@ std::string subcommand_help(const Subcommand& subcommand) {
   text += "\n\n";
   if (subcommand.name == yix::HELP_COMMAND) {
     text += "Arguments:\n";
-    text += list_line("SUBCOMMAND", subcommand_list());
+    text += text::help_entry("SUBCOMMAND", subcommand_list());
     return text;
   }
   text += "Options:\n";
-  text += list_line("-h, --help", "Print this help and exit");
+  text += text::help_entry("-h, --help", "Print this help and exit");
   text += "\n";
   return text + help_footer();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/plugin_variables.hpp"
 #include "support/test_frame.hpp"
 
 namespace fixture {
@@ -28,10 +29,11 @@ void record(EnvChanges& changes, std::string_view name, std::optional<std::strin
 EnvChanges environment_changes(const std::filesystem::path& home, const EnvPairs& extra_env) {
   EnvChanges changes;
   const std::string home_text = home.string();
-  for (const std::string_view name : {"QOR_HOME", "CLAUDE_PLUGIN_ROOT", "HOME", "USERPROFILE"}) {
+  for (const std::string_view name :
+       {PLUGIN_HOME_VARIABLE, PLUGIN_ROOT_VARIABLE, std::string_view("HOME"), std::string_view("USERPROFILE")}) {
     record(changes, name, home_text);
   }
-  record(changes, "QOR_OVERRIDE_PKG_VERSION", std::string(OVERRIDE_VERSION));
+  record(changes, VERSION_OVERRIDE_VARIABLE, std::string(OVERRIDE_VERSION));
   record(changes, "QOR_TRAMPOLINE_GUARD", std::string(TRAMPOLINE_GUARD));
   // The hook's own control variables: a test that wants one passes it as an
   // extra pair.

@@ -1,27 +1,16 @@
 #include "support/process/poll_until.hpp"
 
 #include <cerrno>
-#include <climits>
 
 #include "posix/system_call.hpp"
+#include "posix/timed_io.hpp"
 
 namespace fixture::process {
 
-namespace {
-
-// poll()'s timeout for the time left until `deadline`: -1 without one.
-int timeout_ms(std::optional<posix::Deadline> deadline) {
-  if (!deadline) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return 0;
-  return left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count());
-}
-
-}  // namespace
-
 int poll_until(std::span<pollfd> fds, std::optional<posix::Deadline> deadline) {
   for (;;) {
-    const int timeout = timeout_ms(deadline);
+    // Without a deadline, poll waits for ever (-1).
+    const int timeout = deadline ? posix::poll_timeout(*deadline, std::chrono::steady_clock::now()) : -1;
     const int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready > 0) return ready;
     if (ready < 0 && errno != EINTR) throw posix::os_error(errno, "poll");

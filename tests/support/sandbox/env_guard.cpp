@@ -6,22 +6,22 @@
 #include <system_error>
 
 #include "harness/assertions.hpp"
+#include "support/plugin_variables.hpp"
 #include "text/utf8.hpp"
 
 namespace fixture {
 namespace {
 
-constexpr std::array<const char*, 3> PLUGIN_VARIABLES = {"QOR_HOME", "CLAUDE_PLUGIN_ROOT", "QOR_OVERRIDE_PKG_VERSION"};
-
-std::optional<std::string> read_text_variable(const char* name) {
-  const char* value = ::getenv(name);
+std::optional<std::string> read_text_variable(std::string_view name) {
+  const char* value = ::getenv(std::string(name).c_str());
   if (value == nullptr || !text::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 
 // Sets `name` to `value`, or removes it when `value` is absent.
-void assign_variable(const char* name, const std::optional<std::string>& value) {
-  const int result = value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+void assign_variable(std::string_view name, const std::optional<std::string>& value) {
+  const std::string name_text(name);
+  const int result = value ? ::setenv(name_text.c_str(), value->c_str(), 1) : ::unsetenv(name_text.c_str());
   if (result != 0) {
     throw std::system_error(errno, std::generic_category(), fmt::format("{} {}", value ? "setenv" : "unsetenv", name));
   }

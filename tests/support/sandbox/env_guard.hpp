@@ -10,6 +10,9 @@
 //
 // The environment belongs to the whole process: construct and release the
 // guard only while holding ENV_LOCK.
+//
+// The unit tests' unit_test::ScopedEnv (test_support/scoped_env.hpp) is the
+// other guard; it says why both stay.
 
 #include <array>
 #include <filesystem>
@@ -34,8 +37,8 @@ class [[nodiscard]] EnvGuard {
  private:
   void restore() noexcept;
 
-  // Saved values in the order QOR_HOME, CLAUDE_PLUGIN_ROOT,
-  // QOR_OVERRIDE_PKG_VERSION; a value that is not valid UTF-8 counts as unset.
+  // Saved values in the order of PLUGIN_VARIABLES (support/plugin_variables.hpp);
+  // a value that is not valid UTF-8 counts as unset.
   std::array<std::optional<std::string>, 3> saved_;
 };
 

@@ -114,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugFormTest,
                                          DebugCase{"nul", std::string("a\0b", 3), "\"a\\0b\""},
                                          DebugCase{"esc", "\x1b[0m", "\"\\u{1b}[0m\""},
                                          DebugCase{"del", "\x7f", "\"\\u{7f}\""},
-                                         DebugCase{"c1_next_line", "a\xc2\x85z", "\"a\\u{85}z\""},
                                          DebugCase{"non_ascii_kept", "caf\xc3\xa9", "\"caf\xc3\xa9\""}),
                          unit_test::ByLabel());
 

@@ -26,6 +26,7 @@
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "posix_test_util.hpp"
+#include "test_support/by_label.hpp"
 #include "test_support/outer_bound.hpp"
 
 namespace {
@@ -44,6 +45,32 @@ void fill(const Pipe& pipe) {
   }
   ::fcntl(pipe.write_end.get(), F_SETFL, flags);
 }
+
+// poll()'s timeout for a deadline `left` away: rounded up to whole
+// milliseconds, never negative, never past INT_MAX.
+using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+
+struct PollTimeoutCase {
+  const char* label;
+  std::chrono::nanoseconds left;
+  int timeout;
+};
+
+class PollTimeoutTest : public testing::TestWithParam<PollTimeoutCase> {};
+
+TEST_P(PollTimeoutTest, RoundsUpAndClamps) {
+  const steady_clock::time_point now = steady_clock::now();
+  EXPECT_EQ(posix::poll_timeout(now + GetParam().left, now), GetParam().timeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lefts, PollTimeoutTest,
+    testing::Values(PollTimeoutCase{"passed", -milliseconds(5), 0}, PollTimeoutCase{"due_now", milliseconds(0), 0},
+                    PollTimeoutCase{"one_nanosecond", std::chrono::nanoseconds(1), 1},
+                    PollTimeoutCase{"one_millisecond", milliseconds(1), 1},
+                    PollTimeoutCase{"just_over_one_millisecond", milliseconds(1) + std::chrono::nanoseconds(1), 2},
+                    PollTimeoutCase{"beyond_int_max", std::chrono::hours(24 * 30), INT_MAX}),
+    unit_test::ByLabel());
 
 TEST(TimedIoTest, WaitEndsAtTheDeadlineWithEtimedout) {
   const Pipe pipe = make_pipe();

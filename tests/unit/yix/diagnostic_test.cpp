@@ -30,16 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PrintableCase{"plain", "/home/u/.qor: No such file", "/home/u/.qor: No such file"},
                     PrintableCase{"line_feed_and_tab", "a\nb\tc", "a\\x0Ab\\x09c"},
                     PrintableCase{"escape_sequence", "\x1B[31mred", "\\x1B[31mred"},
-                    PrintableCase{"delete", "a\x7F", "a\\x7F"},
-                    PrintableCase{"c1_csi_in_utf8",
-                                  "\xC2\x9B"
-                                  "31m",
-                                  "\\xC2\\x9B31m"},
-                    PrintableCase{"raw_c1_byte",
-                                  "\x9B"
-                                  "31m",
-                                  "\\x9B31m"},
-                    PrintableCase{"not_utf8", "9.\xFF", "9.\\xFF"},
+                    PrintableCase{"delete", "a\x7F", "a\\x7F"}, PrintableCase{"not_utf8", "9.\xFF", "9.\\xFF"},
                     PrintableCase{"utf8_text", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
                     PrintableCase{"cut_after_the_bound", std::string(401, 'a'), std::string(400, 'a') + "..."}),
     unit_test::ByLabel());

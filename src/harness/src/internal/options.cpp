@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "harness/debug_form.hpp"
+#include "text/help_columns.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness::internal {
@@ -35,9 +36,6 @@ constexpr std::array<ReportFormat, 4> FORMAT_VALUES = {ReportFormat::pretty, Rep
 constexpr std::array<std::string_view, 3> COLOR_NAMES = {"auto", "always", "never"};
 constexpr std::array<ColorChoice, 3> COLOR_VALUES = {ColorChoice::automatic, ColorChoice::always, ColorChoice::never};
 constexpr std::array<std::string_view, 1> UNSTABLE_NAMES = {"unstable-options"};
-
-constexpr std::size_t HELP_COLUMN = 29;  // where the descriptions start in --help
-constexpr std::size_t HELP_WIDTH = 79;
 
 template <std::size_t N>
 std::size_t index_of(const std::array<std::string_view, N>& names, std::string_view name) {
@@ -493,45 +491,6 @@ std::optional<std::string> finish(ParseState& state) {
   return {};
 }
 
-// Appends `text` to `out`, wrapped at HELP_WIDTH; the first line continues
-// what `out` holds, which is `column` characters long; the next lines start
-// at HELP_COLUMN.
-void append_wrapped(std::string& out, std::size_t column, std::string_view text) {
-  bool first_word = true;
-  while (!text.empty()) {
-    const std::size_t space = text.find(' ');
-    const std::string_view word = text.substr(0, space);
-    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
-    if (!first_word && column + 1 + word.size() > HELP_WIDTH) {
-      out += '\n';
-      out.append(HELP_COLUMN, ' ');
-      column = HELP_COLUMN;
-    } else if (!first_word) {
-      out += ' ';
-      ++column;
-    }
-    out += word;
-    column += word.size();
-    first_word = false;
-  }
-  out += '\n';
-}
-
-// "  NAME                       description", the description wrapped; NAME
-// on a line of its own when it reaches the description's column.
-void append_entry(std::string& out, std::string_view name, std::string_view description) {
-  const std::size_t start = out.size();
-  out += "  ";
-  out += name;
-  if (out.size() - start + 1 >= HELP_COLUMN) {
-    out += '\n';
-    out.append(HELP_COLUMN, ' ');
-  } else {
-    out.append(HELP_COLUMN - (out.size() - start), ' ');
-  }
-  append_wrapped(out, HELP_COLUMN, description);
-}
-
 std::string option_description(const OptionSpec& option) {
   std::string text(option.help);
   const bool choices_are_the_value = option.choices.size() == 1 && option.choices.front() == option.value_name;
@@ -672,29 +631,32 @@ std::string usage_text(std::string_view program) {
       text += '\n';
     }
     if (section == OptionSection::selection) {
-      append_entry(text, "FILTER...", "Run the tests whose names contain any FILTER (default: every test)");
+      text::append_help_entry(text, "FILTER...", "Run the tests whose names contain any FILTER (default: every test)");
     }
     for (const OptionSpec& option : OPTION_TABLE) {
-      if (option.section == section) append_entry(text, option_synopsis(option), option_description(option));
+      if (option.section == section) text::append_help_entry(text, option_synopsis(option), option_description(option));
     }
   }
   text += "\nEnvironment:\n";
   for (const OptionSpec& option : OPTION_TABLE) {
     if (!option.variable.empty()) {
-      append_entry(text, option.variable,
-                   fmt::format("The {} of --{}, when the option is not given", option.value_name, option.long_name));
+      text::append_help_entry(
+          text, option.variable,
+          fmt::format("The {} of --{}, when the option is not given", option.value_name, option.long_name));
     }
   }
-  append_entry(text, "TEST_TOTAL_SHARDS, TEST_SHARD_INDEX",
-               "Run one shard, as --shard-count and --shard-index do (also GTEST_TOTAL_SHARDS and "
-               "GTEST_SHARD_INDEX); TEST_SHARD_STATUS_FILE and GTEST_SHARD_STATUS_FILE are created to say so");
-  append_entry(text, "XML_OUTPUT_FILE", "Write the JUnit report there too");
-  append_entry(text, "TESTBRIDGE_TEST_ONLY", "A FILTER, when the command line gives none");
-  append_entry(text, "TEST_PREMATURE_EXIT_FILE",
-               "Created at the start and removed at the end of a run that was not killed");
-  append_entry(text, "NO_COLOR, CLICOLOR_FORCE, TERM",
-               "Under --color auto the report is coloured when standard output is a terminal, unless NO_COLOR "
-               "is set or TERM is dumb; CLICOLOR_FORCE colours it even when it is not");
+  text::append_help_entry(text, "TEST_TOTAL_SHARDS, TEST_SHARD_INDEX",
+                          "Run one shard, as --shard-count and --shard-index do (also GTEST_TOTAL_SHARDS and "
+                          "GTEST_SHARD_INDEX); TEST_SHARD_STATUS_FILE and GTEST_SHARD_STATUS_FILE are created to "
+                          "say so");
+  text::append_help_entry(text, "XML_OUTPUT_FILE", "Write the JUnit report there too");
+  text::append_help_entry(text, "TESTBRIDGE_TEST_ONLY", "A FILTER, when the command line gives none");
+  text::append_help_entry(text, "TEST_PREMATURE_EXIT_FILE",
+                          "Created at the start and removed at the end of a run that was not killed");
+  text::append_help_entry(
+      text, "NO_COLOR, CLICOLOR_FORCE, TERM",
+      "Under --color auto the report is coloured when standard output is a terminal, unless NO_COLOR "
+      "is set or TERM is dumb; CLICOLOR_FORCE colours it even when it is not");
   text += R"(
 Exit status:
   0    no selected test failed (also for --list and --help)

@@ -75,6 +75,12 @@ void run_test_thread(const TestRecord& record, CaptureMode mode, OutputSink& sin
   name_current_thread(record.name);
   TestOutcome outcome;
   try {
+    // Three thread-local contexts, each with its own scope, stay apart:
+    // the clock and the warnings are shared with the runner (deadline,
+    // abandoned test) through their own locks and atomics and are unit-tested
+    // on their own, while the test stream (CaptureScope, in execute_test)
+    // covers the body only, so that the harness's writes after it are not
+    // captured.
     const TestClockScope clock_scope(state->clock);
     const TestWarningsScope warnings_scope(*state->warnings);
     outcome = execute_test(record, mode, sink, state->captured);
