@@ -64,9 +64,8 @@ void escape_into(std::string_view bytes, const EscapePolicy& policy, std::string
       // Only a one-byte character can have a name: a longer one starts at or
       // above 0x80.
       out += named_escape(taken[0]);
-    } else if (policy.keep_line_feed_and_tab && (code_point == U'\n' || code_point == U'\t')) {
-      out += taken;
-    } else if (is_control_character(code_point)) {
+    } else if (is_control_character(code_point) &&
+               !(policy.keep_line_feed_and_tab && (code_point == U'\n' || code_point == U'\t'))) {
       append_in_form(out, code_point < 0x80 ? policy.c0_and_delete : policy.c1, taken, code_point);
     } else {
       out += taken;

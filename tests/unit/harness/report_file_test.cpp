@@ -229,14 +229,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OddReportFileTest,
     testing::Values(OddFileCase{"fifo",
                                 [](const fs::path& d) {
-                                  const std::string fifo = (d / "fifo").string();
+                                  std::string fifo = (d / "fifo").string();
                                   EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
                                   return fifo;
                                 },
                                 "a named pipe (FIFO)"},
                     OddFileCase{"socket",
                                 [](const fs::path& d) {
-                                  const std::string socket_path = (d / "sock").string();
+                                  std::string socket_path = (d / "sock").string();
                                   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
                                   sockaddr_un address{};
                                   address.sun_family = AF_UNIX;

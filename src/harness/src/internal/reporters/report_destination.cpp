@@ -101,6 +101,7 @@ std::vector<ReportDestination> settle_report_destinations(std::span<const Report
     all.push_back(std::move(settled));
   }
   std::vector<ReportDestination> destinations;
+  destinations.reserve(all.size());
   for (Settled& settled : all) destinations.push_back(std::move(settled.destination));
   return destinations;
 }
