@@ -161,7 +161,7 @@ TEST(TimedIoTest, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
 // second finds the pipe full again (EAGAIN). It must wait again, not fail.
 TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
   Pipe pipe = make_pipe(O_NONBLOCK);
-  constexpr std::size_t EACH = std::size_t{1} << 20;
+  constexpr std::size_t each = std::size_t{1} << 20;
   const auto deadline = steady_clock::now() + unit_test::OUTER_BOUND;
   std::string received;
   std::jthread reader([&] {
@@ -180,7 +180,7 @@ TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
     for (std::size_t i = 0; i < writers.size(); ++i) {
       writers[i] = std::jthread([&, i] {
         delivered[i] =
-            posix::write_all_by(pipe.write_end.get(), std::string(EACH, static_cast<char>('a' + i)), deadline);
+            posix::write_all_by(pipe.write_end.get(), std::string(each, static_cast<char>('a' + i)), deadline);
         errors[i] = delivered[i] ? 0 : errno;
       });
     }
@@ -191,8 +191,8 @@ TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
   for (std::size_t i = 0; i < delivered.size(); ++i) {
     EXPECT_TRUE(delivered[i]) << "writer " << i << ": " << std::strerror(errors[i]);
   }
-  EXPECT_EQ(std::count(received.begin(), received.end(), 'a'), static_cast<std::ptrdiff_t>(EACH));
-  EXPECT_EQ(std::count(received.begin(), received.end(), 'b'), static_cast<std::ptrdiff_t>(EACH));
+  EXPECT_EQ(std::count(received.begin(), received.end(), 'a'), static_cast<std::ptrdiff_t>(each));
+  EXPECT_EQ(std::count(received.begin(), received.end(), 'b'), static_cast<std::ptrdiff_t>(each));
 }
 
 // A signal whose handler was installed without SA_RESTART ends poll() with

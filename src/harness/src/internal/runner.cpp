@@ -46,15 +46,15 @@ std::string format_seconds(Clock::duration duration) { return fmt::format("{:g}"
 // Reasons must outlive the run's reporters, which keep outcomes until the
 // end: static texts only, made once from the table of interrupting signals.
 std::string_view not_started_reason(int signal) {
-  static const auto reasons = [] {
+  static const auto REASONS = [] {
     std::array<std::string, INTERRUPTING_SIGNALS.size()> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
       texts[i] = "not run: interrupted by " + signal_name(INTERRUPTING_SIGNALS[i]);
     }
     return texts;
   }();
-  for (std::size_t i = 0; i < reasons.size(); ++i) {
-    if (INTERRUPTING_SIGNALS[i] == signal) return reasons[i];
+  for (std::size_t i = 0; i < REASONS.size(); ++i) {
+    if (INTERRUPTING_SIGNALS[i] == signal) return REASONS[i];
   }
   return "not run: the run was interrupted";
 }
