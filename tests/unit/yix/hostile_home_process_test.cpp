@@ -220,6 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
 // warning, exit 0, and nothing left in the home: the temporary sentinel is
 // removed.
 TEST(HostileHomeProcessTest, FileSizeLimitGivesOneWarningAndLeavesNothing) {
+#if defined(__SANITIZE_THREAD__)
+  // The hook built with ThreadSanitizer still dies by SIGXFSZ though it
+  // ignores the signal: the sanitizer's runtime handles signals in the
+  // program's stead. The release and ASan builds run this test.
+  GTEST_SKIP() << "ThreadSanitizer's runtime stands between yix and SIGXFSZ";
+#endif
   const fixture::TempDir home;
   yix_test::ChildStreams streams;
   streams.input = std::string(MAIN_RECORD);
