@@ -11,7 +11,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -20,7 +19,9 @@
 #include "json_lines.hpp"
 #include "run_captured.hpp"
 #include "test_support/by_label.hpp"
+#include "test_support/file_bytes.hpp"
 #include "test_support/scoped_env.hpp"
+#include "test_support/scratch_dir.hpp"
 #include "xml_well_formed.hpp"
 
 namespace {
@@ -45,27 +46,18 @@ void fails() {
 
 constexpr TestRecord TABLE[] = {record("a_ok", &passes), record("b_fails", &fails)};
 
-// A directory of its own, removed with what the run wrote into it.
+// A scratch directory of its own for the report files.
 class ReportFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    g_bodies_run = 0;
-    std::string pattern = (fs::temp_directory_path() / "harness-report-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void SetUp() override { g_bodies_run = 0; }
   [[nodiscard]] std::string path(const char* name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  static std::string read(const std::string& file) { return unit_test::read_bytes(file).value_or(""); }
+  static void write(const std::string& file, std::string_view text) {
+    ASSERT_TRUE(unit_test::write_bytes(file, text)) << file;
   }
-  static void write(const std::string& file, std::string_view text) { std::ofstream(file, std::ios::binary) << text; }
 
-  fs::path dir_;
+  const unit_test::ScratchDir scratch_;
+  const fs::path dir_ = scratch_.path();
   ScopedEnv no_thread_variable_{"QOR_TEST_THREADS", nullptr};
   ScopedEnv no_time_limit_variable_{"QOR_TEST_TIMEOUT", nullptr};
 };
