@@ -52,6 +52,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -107,13 +108,23 @@ void blocked() {
   write_all(1, (numbers.empty() ? "none" : numbers) + "\n");
 }
 
+// A number in an action or a descriptor's name; anything else is the
+// caller's mistake.
+int number_in(std::string_view text) {
+  int number = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc() || stop != end) std::_Exit(USAGE_ERROR);
+  return number;
+}
+
 void open_descriptors() {
   DIR* directory = ::opendir("/proc/self/fd");
   if (directory == nullptr) std::_Exit(USAGE_ERROR + 2);
   std::vector<int> numbers;
   while (const dirent* entry = ::readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
-    const int number = std::atoi(entry->d_name);
+    const int number = number_in(entry->d_name);
     if (number != ::dirfd(directory)) numbers.push_back(number);
   }
   ::closedir(directory);
@@ -225,7 +236,10 @@ int main(int, char** argv) {
 
     const std::size_t equals = action.find('=');
     const std::string verb = action.substr(0, equals);
-    const int number = equals == std::string::npos ? 0 : std::atoi(action.c_str() + equals + 1);
+    // Read only by the actions that take a number: others take text.
+    const auto number = [&] {
+      return equals == std::string::npos ? 0 : number_in(std::string_view(action).substr(equals + 1));
+    };
     if (verb == "argv")
       write_entries(argv);
     else if (verb == "env")
@@ -233,14 +247,14 @@ int main(int, char** argv) {
     else if (verb == "echo")
       echo();
     else if (verb == "flood")
-      flood(number);
+      flood(number());
     else if (verb == "exit")
-      return number;
+      return number();
     else if (verb == "signal") {
-      ::signal(number, SIG_DFL);
-      ::raise(number);
+      ::signal(number(), SIG_DFL);
+      ::raise(number());
     } else if (verb == "disposition")
-      disposition(number);
+      disposition(number());
     else if (verb == "blocked")
       blocked();
     else if (verb == "fds")
@@ -254,23 +268,23 @@ int main(int, char** argv) {
     else if (verb == "close_streams")
       close_streams();
     else if (verb == "close")
-      ::close(number);
+      ::close(number());
     else if (verb == "out")
       write_all(1, action.substr(equals + 1));
     else if (verb == "err")
       write_all(2, action.substr(equals + 1));
     else if (verb == "bytes")
-      write_all(1, std::string(static_cast<std::size_t>(number), 'b'));
+      write_all(1, std::string(static_cast<std::size_t>(number()), 'b'));
     else if (verb == "endless")
       endless();
     else if (verb == "stream_for")
-      stream_for(number);
+      stream_for(number());
     else if (verb == "pipe_size")
-      ::fcntl(1, F_SETPIPE_SZ, number);
+      ::fcntl(1, F_SETPIPE_SZ, number());
     else if (verb == "copies")
-      start_copies(number);
+      start_copies(number());
     else if (verb == "late_grandchild")
-      start_late_grandchild(number);
+      start_late_grandchild(number());
     else if (verb == "streams")
       describe_streams(action.substr(equals + 1));
     else if (!verb.empty()) {

@@ -65,7 +65,7 @@ std::string bash_output(const std::string& script) {
 }
 
 std::vector<std::string> random_texts(bool with_nul) {
-  std::mt19937 generator(23);  // NOLINT(cert-msc32-c,cert-msc51-cpp): repeatable on purpose
+  std::mt19937 generator(23);  // NOLINT(bugprone-random-generator-seed): repeatable on purpose
   std::uniform_int_distribution<int> length(0, 24);
   std::uniform_int_distribution<int> byte(with_nul ? 0 : 1, 255);
   std::vector<std::string> texts{"it's \"quoted\"\n\xFF\xFE tail\\", "%s %% \\0 \\x41 $(id) `id` ${HOME}"};

@@ -123,7 +123,7 @@ std::string reference_lossy(std::string_view bytes, bool& valid) {
 }
 
 TEST(Utf8Test, AgreesWithTheReferenceOnRandomInput) {
-  std::mt19937 random(20240607);
+  std::mt19937 random(20240607);  // NOLINT(bugprone-random-generator-seed): repeatable on purpose
   // Mostly bytes at or above 0x80, and often the lead bytes whose second byte
   // has a narrowed range, so that ill-formed and well-formed sequences mix.
   const unsigned char interesting[] = {0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4,

@@ -119,14 +119,14 @@ decltype(auto) require_ok(Operation&& operation, std::source_location where, Des
 #define QOR_ASSERT_MSG(condition, ...) \
   ((condition) ? void() : ::harness::internal::fail(::harness::internal::format_message(__VA_ARGS__), QOR_HERE))
 
-#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                                   \
-  do {                                                                                                        \
-    const auto& qor_left_ = (left);                                                                           \
-    const auto& qor_right_ = (right);                                                                         \
-    if (!(qor_left_ == qor_right_))                                                                           \
-      ::harness::internal::fail_equality(::harness::internal::format_message(__VA_ARGS__),                    \
-                                         ::harness::debug_form(qor_left_), ::harness::debug_form(qor_right_), \
-                                         QOR_HERE);                                                           \
+#define QOR_ASSERT_EQ_MSG(left, right, ...)                                                  \
+  do {                                                                                       \
+    const auto& qor_assert_left = (left);                                                    \
+    const auto& qor_assert_right = (right);                                                  \
+    if (!(qor_assert_left == qor_assert_right))                                              \
+      ::harness::internal::fail_equality(::harness::internal::format_message(__VA_ARGS__),   \
+                                         ::harness::debug_form(qor_assert_left),             \
+                                         ::harness::debug_form(qor_assert_right), QOR_HERE); \
   } while (false)
 
 #define QOR_REQUIRE_SOME(optional) \
