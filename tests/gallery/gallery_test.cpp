@@ -20,7 +20,7 @@
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace gallery {
 namespace {

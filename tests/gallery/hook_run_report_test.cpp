@@ -21,7 +21,7 @@
 #include "support/process/environment_list.hpp"
 #include "support/process/run_process.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 #include "text/utf8.hpp"
 
 namespace gallery {

@@ -16,8 +16,8 @@
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_support/by_label.hpp"
-#include "xml_well_formed.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/xml_well_formed.hpp"
 
 namespace gallery {
 namespace {

@@ -11,7 +11,7 @@
 // The environment belongs to the whole process: construct and release the
 // guard only while holding ENV_LOCK.
 //
-// The unit tests' unit_test::ScopedEnv (test_support/scoped_env.hpp) is the
+// The unit tests' unit_test::ScopedEnv (test_only/scoped_env.hpp) is the
 // other guard; it says why both stay.
 
 #include <array>

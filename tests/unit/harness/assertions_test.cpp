@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "harness/option.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "run_captured.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "json_lines.hpp"
 #include "posix/unique_fd.hpp"
 #include "run_captured.hpp"
-#include "test_support/by_label.hpp"
-#include "xml_well_formed.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/xml_well_formed.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
 #include "run_captured.hpp"
-#include "test_support/by_label.hpp"
-#include "test_support/scoped_env.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/scoped_env.hpp"
 
 using unit_test::ScopedEnv;
 

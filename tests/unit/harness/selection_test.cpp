@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "run_captured.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

@@ -16,10 +16,10 @@
 
 #include "harness/assertions.hpp"
 #include "run_captured.hpp"
-#include "test_support/by_label.hpp"
-#include "test_support/scoped_env.hpp"
-#include "test_support/scratch_dir.hpp"
-#include "xml_well_formed.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/scoped_env.hpp"
+#include "test_only/scratch_dir.hpp"
+#include "test_only/xml_well_formed.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

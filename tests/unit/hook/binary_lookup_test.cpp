@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox/temp_dir.hpp"
-#include "test_support/scoped_env.hpp"
+#include "test_only/scoped_env.hpp"
 
 using unit_test::ScopedEnv;
 

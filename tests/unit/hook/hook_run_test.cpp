@@ -24,8 +24,8 @@
 #include "support/hook/run_hook_check.hpp"
 #include "support/process/event_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_support/address_space.hpp"
-#include "test_support/scoped_env.hpp"
+#include "test_only/address_space.hpp"
+#include "test_only/scoped_env.hpp"
 
 using unit_test::ScopedEnv;
 

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hook/launcher.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

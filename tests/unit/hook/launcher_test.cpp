@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "test_support/scoped_env.hpp"
+#include "test_only/scoped_env.hpp"
 
 using unit_test::ScopedEnv;
 

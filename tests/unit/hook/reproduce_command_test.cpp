@@ -21,8 +21,8 @@
 #include "support/process/run_process.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "support/sentinel_file.hpp"
-#include "test_support/outer_bound.hpp"
-#include "test_support/scoped_env.hpp"
+#include "test_only/outer_bound.hpp"
+#include "test_only/scoped_env.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "posix/unique_fd.hpp"
 #include "posix_test_util.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
-#include "test_support/file_bytes.hpp"
-#include "test_support/scratch_dir.hpp"
+#include "test_only/file_bytes.hpp"
+#include "test_only/scratch_dir.hpp"
 
 namespace posix_test {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "posix_test_util.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "posix_test_util.hpp"
-#include "test_support/by_label.hpp"
-#include "test_support/outer_bound.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/outer_bound.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The command that starts child_double (tests/helpers) with `actions`, for
+// The command that starts child_double (tests/test_only) with `actions`, for
 // the runner's tests: the test process's environment and CHILD_DOUBLE_ACTIONS.
 
 #include <string>

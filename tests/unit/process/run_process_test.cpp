@@ -24,9 +24,9 @@
 #include "child_double_command.hpp"
 #include "support/process/event_fd.hpp"
 #include "support/process/pipe.hpp"
-#include "test_support/address_space.hpp"
-#include "test_support/by_label.hpp"
-#include "test_support/outer_bound.hpp"
+#include "test_only/address_space.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/outer_bound.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "child_double_command.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/process/run_process.hpp"
-#include "test_support/by_label.hpp"
-#include "test_support/outer_bound.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/outer_bound.hpp"
 
 namespace {
 

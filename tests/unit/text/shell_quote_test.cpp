@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/process/run_process.hpp"
-#include "test_support/by_label.hpp"
-#include "test_support/outer_bound.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/outer_bound.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/by_label.hpp"
-#include "xml_well_formed.hpp"
+#include "test_only/by_label.hpp"
+#include "test_only/xml_well_formed.hpp"
 
 namespace {
 

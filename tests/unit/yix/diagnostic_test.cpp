@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 #include "warning_check.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "test_support/file_bytes.hpp"
+#include "test_only/file_bytes.hpp"
 
 namespace yix_test {
 

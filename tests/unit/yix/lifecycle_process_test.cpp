@@ -13,7 +13,7 @@
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 #include "yix_run.hpp"
 
 namespace {

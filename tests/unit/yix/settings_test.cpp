@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "test_support/by_label.hpp"
+#include "test_only/by_label.hpp"
 
 namespace {
 

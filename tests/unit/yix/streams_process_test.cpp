@@ -21,8 +21,8 @@
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
+#include "test_only/by_label.hpp"
 #include "test_pipe.hpp"
-#include "test_support/by_label.hpp"
 #include "warning_check.hpp"
 #include "yix_run.hpp"
 

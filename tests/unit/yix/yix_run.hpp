@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "support/process/stream_choice.hpp"
-#include "test_support/outer_bound.hpp"
+#include "test_only/outer_bound.hpp"
 
 namespace yix_test {
 

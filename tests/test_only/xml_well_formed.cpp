@@ -1,4 +1,4 @@
-#include "xml_well_formed.hpp"
+#include "test_only/xml_well_formed.hpp"
 
 #include <fmt/format.h>
 
