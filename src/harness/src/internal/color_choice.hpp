@@ -1,5 +1,5 @@
 #pragma once
-// Whether the console report is coloured.
+// The choices of --color, and whether the console report is coloured.
 
 #include <array>
 #include <string_view>

@@ -1,7 +1,8 @@
 #pragma once
-// The formats a report can take, named once: the command line's --format and
-// --report, their help and messages, and the reporters all read these names
-// from REPORT_FORMATS.
+// The formats a report can take, each named once in REPORT_FORMATS: --format
+// and --report read their names there, and so do their help, their messages
+// and format_name(). The reporters include this header, not the command
+// line's.
 
 #include <array>
 #include <string>
