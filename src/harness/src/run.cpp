@@ -18,8 +18,8 @@
 
 #include "harness/warnings.hpp"
 #include "internal/color_choice.hpp"
+#include "internal/command_line.hpp"
 #include "internal/listing.hpp"
-#include "internal/options.hpp"
 #include "internal/output_sink.hpp"
 #include "internal/premature_exit_file.hpp"
 #include "internal/refusal_report.hpp"
@@ -37,6 +37,9 @@ namespace harness {
 namespace {
 
 using namespace internal;
+
+// The process's own environment, for the parts that take a lookup.
+const char* process_variable(const char* name) { return std::getenv(name); }
 
 int fail_with(std::string_view message) {
   fmt::print(stderr, "{}\n", message);
@@ -147,9 +150,9 @@ int run_selection(const Selection& selection, const Options& options, const RunP
 
 int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings,
                 const TestEngine& engine, PrematureExitFile& premature_exit_file) {
-  const CommandLine command_line = parse_command_line(argc, argv);
+  const CommandLine command_line = parse_command_line(argc, argv, process_variable);
   if (const auto* error = std::get_if<CommandLineError>(&command_line)) {
-    return refuse(with_engine_requests(error->options_read, engine), program_base_name(argc, argv), error->message);
+    return refuse(with_engine_requests(error->options_read, engine), error->options_read.program_name, error->message);
   }
   if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
     OutputSink sink(STDOUT_FILENO);
@@ -165,10 +168,9 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
 
   const auto shard = resolve_shard(options, engine);
   if (const auto* error = std::get_if<CommandLineError>(&shard)) {
-    return refuse(options, program_base_name(argc, argv), error->message);
+    return refuse(options, options.program_name, error->message);
   }
-  if (const auto error = touch_shard_status_files(engine))
-    return refuse(options, program_base_name(argc, argv), *error);
+  if (const auto error = touch_shard_status_files(engine)) return refuse(options, options.program_name, *error);
 
   const SelectionCriteria criteria{.filters = options.filters,
                                    .exact = options.exact,
@@ -190,23 +192,18 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   }
 
   RunPlan plan;
-  plan.suite_name = program_base_name(argc, argv);
+  plan.suite_name = options.program_name;
   plan.premature_exit_file = &premature_exit_file;
   if (options.shuffle) {
     plan.shuffle_seed = options.shuffle_seed.value_or(seed_from_clock());
     shuffle_tests(selection.tests, *plan.shuffle_seed);
   }
 
-  const auto thread_count = resolve_thread_count(options.test_threads, std::getenv(THREAD_COUNT_VARIABLE));
-  if (const auto* error = std::get_if<CommandLineError>(&thread_count)) {
-    return refuse(options, plan.suite_name, error->message);
-  }
-  plan.thread_count = std::get<std::size_t>(thread_count);
-  const auto time_limit = resolve_time_limit(options.test_timeout, std::getenv(TIME_LIMIT_VARIABLE));
-  if (const auto* error = std::get_if<CommandLineError>(&time_limit)) {
-    return refuse(options, plan.suite_name, error->message);
-  }
-  plan.time_limit = std::get<std::optional<std::chrono::seconds>>(time_limit);
+  // A variable that stands in for an option was read with the command line;
+  // only a run needs its value, so only a run is refused for it.
+  if (options.variable_error) return refuse(options, plan.suite_name, *options.variable_error);
+  plan.thread_count = thread_count(options);
+  plan.time_limit = options.test_timeout;
 
   return run_selection(selection, options, plan);
 }
@@ -235,7 +232,7 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   // before the report, which bypasses stdio.
   std::fflush(stdout);
   try {
-    const TestEngine engine = read_test_engine([](const char* name) -> const char* { return std::getenv(name); });
+    const TestEngine engine = read_test_engine(process_variable);
     PrematureExitFile premature_exit_file(engine.premature_exit_file);
     return run_checked(tests, argc, argv, settings, engine, premature_exit_file);
   } catch (const std::exception& error) {

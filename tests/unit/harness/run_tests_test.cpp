@@ -151,6 +151,23 @@ TEST_F(RunTestsTest, AnInvalidTimeLimitVariableStopsTheRunWithItsName) {
   EXPECT_EQ(run.err, "error: QOR_TEST_TIMEOUT must be a whole number of seconds from 1 to 31536000, got \"soon\"\n");
 }
 
+// The variables are read with the command line, but only a run has a use
+// for their values: a listing and the help go on under invalid ones. Of two
+// invalid variables, the run names the first that --help lists.
+TEST_F(RunTestsTest, AnInvalidVariableStopsOnlyARun) {
+  const ScopedEnv threads("QOR_TEST_THREADS", "0");
+  const ScopedEnv time_limit("QOR_TEST_TIMEOUT", "abc");
+  for (const char* option : {"--list", "--help"}) {
+    const auto run = run_captured(PASSING, {option});
+    EXPECT_EQ(run.status, 0) << option << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << option;
+  }
+  const auto run = run_captured(PASSING, {});
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_EQ(run.err, "error: QOR_TEST_THREADS must be a positive integer, got \"0\"\n");
+}
+
 TEST_F(RunTestsTest, ForcedColourReachesAFile) {
   const ScopedEnv force("CLICOLOR_FORCE", "1");
   const auto run = run_captured(PASSING, {});

@@ -53,7 +53,8 @@ class ShardTest : public testing::TestWithParam<ShardCase> {};
 TEST_P(ShardTest, ComesFromTheCommandLineThenBazelsVariablesThenGoogleTests) {
   const ShardCase& c = GetParam();
   const harness_test::Argv argv(c.args);
-  const CommandLine parsed = parse_command_line(argv.argc(), argv.argv());
+  const CommandLine parsed =
+      parse_command_line(argv.argc(), argv.argv(), [](const char*) -> const char* { return nullptr; });
   const auto* options = std::get_if<Options>(&parsed);
   ASSERT_NE(options, nullptr) << std::get<CommandLineError>(parsed).message;
   const auto shard = resolve_shard(*options, engine_of(c.variables));

@@ -1,9 +1,25 @@
 #pragma once
-// Whether the console report is coloured.
+// The choices of --color, and whether the console report is coloured.
 
-#include "internal/options.hpp"
+#include <array>
+#include <string_view>
 
 namespace harness::internal {
+
+enum class ColorChoice { automatic, always, never };
+
+// A choice and its name on the command line (--color WHEN).
+struct NamedColorChoice {
+  std::string_view name;
+  ColorChoice choice = ColorChoice::automatic;
+};
+
+// Every choice, in the order --help and the messages list them.
+inline constexpr std::array<NamedColorChoice, 3> COLOR_CHOICES = {{
+    {.name = "auto", .choice = ColorChoice::automatic},
+    {.name = "always", .choice = ColorChoice::always},
+    {.name = "never", .choice = ColorChoice::never},
+}};
 
 // The variables that --color auto heeds; null when unset.
 struct ColorEnvironment {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "internal/options.hpp"
+#include "internal/report_format.hpp"
 #include "internal/selection.hpp"
 
 namespace harness::internal {

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "internal/options.hpp"
+#include "internal/command_line.hpp"
 
 namespace harness::internal {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/test_record.hpp"
-#include "internal/options.hpp"
+#include "internal/command_line.hpp"
 
 namespace harness::internal {
 

@@ -3,20 +3,16 @@
 // test protocol and GoogleTest's sharding variables, which engines that
 // spread tests over many machines speak instead of passing options.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "internal/options.hpp"
+#include "internal/command_line.hpp"
 #include "internal/selection.hpp"
 
 namespace harness::internal {
-
-// The value of an environment variable, or null when it is unset.
-using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // A pair of sharding variables, as found: the first of Bazel's and
 // GoogleTest's pairs of which either variable is set.

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/options.hpp"
 #include "internal/output_sink.hpp"
+#include "internal/report_format.hpp"
 #include "internal/reporters/reporter.hpp"
 
 namespace harness::internal {

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "internal/options.hpp"
 #include "internal/outcome.hpp"
+#include "internal/report_format.hpp"
 
 namespace harness::internal {
 

@@ -1,10 +1,12 @@
 #pragma once
 // The harness's command line, in the conventions of libtest-style runners,
-// and the number of tests it may run at once.
+// with the environment variables that stand in for some of its options, and
+// the number of tests it may run at once.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,31 +14,27 @@
 #include <variant>
 #include <vector>
 
+#include "internal/color_choice.hpp"
+#include "internal/report_format.hpp"
+
 namespace harness::internal {
 
-enum class ReportFormat { pretty, terse, json, junit };
-enum class ColorChoice { automatic, always, never };
 // Whether tests marked ignored run: not at all, only they, or with the others.
 enum class RunIgnored { no, only, include };
 
-// The format's name on the command line: "json" for ReportFormat::json.
-[[nodiscard]] std::string_view format_name(ReportFormat format);
-
-// A report written to a file besides the console's (--report FORMAT=PATH,
-// or a test engine's variable).
-struct ReportFile {
-  ReportFormat format = ReportFormat::junit;
-  std::string path;
-  // The test engine's variable that asks for it (XML_OUTPUT_FILE), for
-  // messages; empty for --report.
-  std::string_view variable = {};
-};
+// The value of an environment variable, or null when it is unset.
+using EnvironmentLookup = std::function<const char*(const char*)>;
 
 struct Options {
+  // The last part of argv[0]'s path (program_base_name): the name that the
+  // usage line and the JUnit suite give the program.
+  std::string program_name;
   std::vector<std::string> filters;  // positional: a test is selected when its name contains any
   bool exact = false;                // filters and skips must equal the name
   std::vector<std::string> skips;
   bool list = false;
+  // The command line's count, else its variable's (QOR_TEST_THREADS); none
+  // when neither gives one (thread_count() then counts the processors).
   std::optional<std::size_t> test_threads;
   bool nocapture = false;
   bool show_output = false;
@@ -46,7 +44,7 @@ struct Options {
   bool shuffle = false;  // also set by --shuffle-seed
   std::optional<std::uint64_t> shuffle_seed;
   bool report_time = false;
-  std::optional<std::chrono::seconds> test_timeout;
+  std::optional<std::chrono::seconds> test_timeout;  // the command line's, else QOR_TEST_TIMEOUT's
   std::vector<ReportFile> report_files;
   std::optional<std::string> logfile;  // libtest's plain result log
   bool run_tests = true;               // false with --bench alone: plain tests are reported ignored
@@ -59,12 +57,22 @@ struct Options {
   // Likely mistakes that are not errors, for standard error: a report path
   // that is one of the option names.
   std::vector<std::string> warnings;
+  // The first variable that stands in for an option and could not be used,
+  // as a whole message ("error: QOR_TEST_THREADS must be ..."). It refuses a
+  // run, but not --list, which has no use for the value.
+  std::optional<std::string> variable_error;
 };
 
 // How an option shows in --help: the part of the usage it belongs to.
 enum class OptionSection { selection, running, report, compatibility, other };
 
-struct ParseState;  // what parsing has read so far (options.cpp)
+struct ParseState;  // what parsing has read so far (command_line.cpp)
+struct OptionSpec;
+
+// The apply of a plain flag: sets the bool that `option.flag` names, if any
+// (an option accepted for compatibility sets none).
+std::optional<std::string> set_flag(ParseState& state, const OptionSpec& option, std::string_view value,
+                                    std::string_view source);
 
 // One option of the command line, declared once: parsing, the lookup of a
 // mistyped name and the --help text all read it from OPTION_TABLE.
@@ -81,9 +89,14 @@ struct OptionSpec {
   std::string_view variable = {};      // the environment variable that stands in for it
   std::string_view alias = {};         // a second long name, without "--"
   bool repeatable = false;             // an option with a value: may it come more than once?
-  // Records the option in `state`; `value` is empty for a flag. Returns the
-  // reason a value is refused, without "error: ", or nothing.
-  std::optional<std::string> (*apply)(ParseState& state, std::string_view value) = nullptr;
+  // A plain flag: the bool it sets (set_flag is its apply).
+  bool ParseState::*flag = nullptr;
+  // Records the option in `state`. `value` is empty for a flag; `source` is
+  // who gave it, as messages name it: "--test-threads", or the variable
+  // that stands in for the option. Returns the reason a value is refused,
+  // without "error: ", or nothing.
+  std::optional<std::string> (*apply)(ParseState& state, const OptionSpec& option, std::string_view value,
+                                      std::string_view source) = set_flag;
 };
 
 // Every option, in the order --help shows them.
@@ -111,7 +124,11 @@ using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;
 // ("-qh"); "--" ends the options; every other argument is a filter, wherever
 // it stands. argv[0] names the program in the usage line. An error's message
 // ends with the usage line and a pointer to --help.
-[[nodiscard]] CommandLine parse_command_line(int argc, const char* const* argv);
+// An option that the command line does not give takes the value of the
+// variable the table names for it, read through `lookup`, checked as the
+// option's own value; a variable that fails the check is kept in
+// Options::variable_error.
+[[nodiscard]] CommandLine parse_command_line(int argc, const char* const* argv, const EnvironmentLookup& lookup);
 
 // The last part of argv[0]'s path, or "tests" when there is none: the name
 // that the usage line and the JUnit suite give the program.
@@ -129,26 +146,9 @@ using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;
 // A number of 0 or more written in decimal digits only, or nothing.
 [[nodiscard]] std::optional<std::size_t> parse_whole_number(std::string_view text);
 
-// The variables that set the thread count and the time limit when the
-// command line does not.
-inline constexpr const char* THREAD_COUNT_VARIABLE = "QOR_TEST_THREADS";
-inline constexpr const char* TIME_LIMIT_VARIABLE = "QOR_TEST_TIMEOUT";
-
-// The longest time limit accepted, so that a deadline never overflows the
-// clock: a year.
-inline constexpr std::chrono::seconds MAX_TIME_LIMIT{365LL * 24 * 60 * 60};
-
-// The command line's count, else the variable's (`variable_value` is its
-// value, or null when unset), else the number of logical processors, else 1.
-// An invalid variable gives a CommandLineError naming it.
-[[nodiscard]] std::variant<std::size_t, CommandLineError> resolve_thread_count(
-    std::optional<std::size_t> from_command_line, const char* variable_value);
-
-// The command line's limit, else the variable's (`variable_value`, or null
-// when unset), else none. An invalid variable gives a CommandLineError
-// naming it.
-[[nodiscard]] std::variant<std::optional<std::chrono::seconds>, CommandLineError> resolve_time_limit(
-    std::optional<std::chrono::seconds> from_command_line, const char* variable_value);
+// The command line's or the variable's count, else the number of logical
+// processors, else 1.
+[[nodiscard]] std::size_t thread_count(const Options& options);
 
 // "Usage: PROGRAM [OPTIONS] [FILTER...]", the first line of --help and the
 // line that follows every command-line error.

@@ -1,12 +1,14 @@
 // The command line: what each option sets, what is refused, and where the
-// thread count comes from.
-#include "internal/options.hpp"
+// thread count and the time limit come from.
+#include "internal/command_line.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "run_captured.hpp"
@@ -18,9 +20,20 @@ using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds 
 
 using namespace harness::internal;
 
-CommandLine parse(std::vector<std::string> args) {
+using Variables = std::map<std::string, std::string>;
+
+// The command line `args` under the environment `variables` (none unless
+// given: the tests' own environment plays no part).
+CommandLine parse(std::vector<std::string> args, const Variables& variables = {}) {
   const harness_test::Argv argv(std::move(args));
-  return parse_command_line(argv.argc(), argv.argv());
+  return parse_command_line(argv.argc(), argv.argv(), [&](const char* name) -> const char* {
+    const auto found = variables.find(name);
+    return found == variables.end() ? nullptr : found->second.c_str();
+  });
+}
+
+CommandLine parse_argv(int argc, const char* const* argv) {
+  return parse_command_line(argc, argv, [](const char*) -> const char* { return nullptr; });
 }
 
 struct AcceptedCase {
@@ -333,7 +346,7 @@ TEST(UsageLineTest, IsTheSameInAnErrorAndInTheHelp) {
 
 TEST(UsageLineTest, NamesTheProgramByTheLastPartOfItsPath) {
   const char* const argv[] = {"/opt/build/bin/primer_first_run", "--help"};
-  const CommandLine parsed = parse_command_line(2, argv);
+  const CommandLine parsed = parse_argv(2, argv);
   ASSERT_TRUE(std::holds_alternative<HelpRequest>(parsed));
   EXPECT_TRUE(std::get<HelpRequest>(parsed).usage.starts_with("Usage: primer_first_run [OPTIONS] [FILTER...]\n"));
   EXPECT_EQ(program_base_name(0, nullptr), "tests");
@@ -342,13 +355,13 @@ TEST(UsageLineTest, NamesTheProgramByTheLastPartOfItsPath) {
 
 TEST(UsageLineTest, ShowsTheProgramNameAsTheConsoleReportShowsText) {
   const char* const argv[] = {"/tmp/\x1b]0;pwned\x07run\xc2\x9b", "--bogus"};
-  const CommandLine parsed = parse_command_line(2, argv);
+  const CommandLine parsed = parse_argv(2, argv);
   ASSERT_TRUE(std::holds_alternative<CommandLineError>(parsed));
   EXPECT_NE(std::get<CommandLineError>(parsed).message.find("\nUsage: \\x1B]0;pwned\\x07run\\u{9B} [OPTIONS]"),
             std::string::npos)
       << std::get<CommandLineError>(parsed).message;
   const char* const help_argv[] = {argv[0], "--help"};
-  const CommandLine help = parse_command_line(2, help_argv);
+  const CommandLine help = parse_argv(2, help_argv);
   ASSERT_TRUE(std::holds_alternative<HelpRequest>(help));
   EXPECT_TRUE(std::get<HelpRequest>(help).usage.starts_with("Usage: \\x1B]0;pwned\\x07run\\u{9B} [OPTIONS]"));
 }
@@ -436,17 +449,32 @@ struct ThreadCountCase {
   std::optional<std::size_t> expected;  // none: an error
 };
 
+// The options of a command line that gives `option` the value
+// `from_command_line`, or leaves it out, under the variable `name` set to
+// `value` (unset when null).
+template <typename Value>
+Options options_under(const char* option, const std::optional<Value>& from_command_line, const char* name,
+                      const char* value) {
+  std::vector<std::string> args;
+  if (from_command_line) args = {option, std::to_string(*from_command_line)};
+  Variables variables;
+  if (value != nullptr) variables[name] = value;
+  const CommandLine parsed = parse(args, variables);
+  if (const auto* error = std::get_if<CommandLineError>(&parsed)) ADD_FAILURE() << error->message;
+  return std::holds_alternative<Options>(parsed) ? std::get<Options>(parsed) : Options{};
+}
+
 class ThreadCountTest : public testing::TestWithParam<ThreadCountCase> {};
 
 TEST_P(ThreadCountTest, ComesFromTheCommandLineThenTheVariable) {
   const ThreadCountCase& c = GetParam();
-  const auto count = resolve_thread_count(c.from_command_line, c.variable);
+  const Options options = options_under("--test-threads", c.from_command_line, "QOR_TEST_THREADS", c.variable);
   if (c.expected) {
-    ASSERT_TRUE(std::holds_alternative<std::size_t>(count)) << std::get<CommandLineError>(count).message;
-    EXPECT_EQ(std::get<std::size_t>(count), *c.expected);
+    ASSERT_FALSE(options.variable_error) << *options.variable_error;
+    EXPECT_EQ(thread_count(options), *c.expected);
   } else {
-    ASSERT_TRUE(std::holds_alternative<CommandLineError>(count));
-    EXPECT_NE(std::get<CommandLineError>(count).message.find("QOR_TEST_THREADS"), std::string::npos);
+    ASSERT_TRUE(options.variable_error);
+    EXPECT_NE(options.variable_error->find("QOR_TEST_THREADS"), std::string::npos);
   }
 }
 
@@ -474,14 +502,15 @@ class TimeLimitTest : public testing::TestWithParam<TimeLimitCase> {};
 
 TEST_P(TimeLimitTest, ComesFromTheCommandLineThenTheVariable) {
   const TimeLimitCase& c = GetParam();
-  const auto limit = resolve_time_limit(c.from_command_line, c.variable);
+  const std::optional<std::chrono::seconds::rep> from_command_line =
+      c.from_command_line ? std::optional(c.from_command_line->count()) : std::nullopt;
+  const Options options = options_under("--test-timeout", from_command_line, "QOR_TEST_TIMEOUT", c.variable);
   if (c.error) {
-    ASSERT_TRUE(std::holds_alternative<CommandLineError>(limit));
-    EXPECT_NE(std::get<CommandLineError>(limit).message.find("QOR_TEST_TIMEOUT"), std::string::npos);
+    ASSERT_TRUE(options.variable_error);
+    EXPECT_NE(options.variable_error->find("QOR_TEST_TIMEOUT"), std::string::npos);
   } else {
-    ASSERT_TRUE(std::holds_alternative<std::optional<std::chrono::seconds>>(limit))
-        << std::get<CommandLineError>(limit).message;
-    EXPECT_EQ(std::get<std::optional<std::chrono::seconds>>(limit), c.expected);
+    ASSERT_FALSE(options.variable_error) << *options.variable_error;
+    EXPECT_EQ(options.test_timeout, c.expected);
   }
 }
 
@@ -500,9 +529,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TimeLimitTest,
                          unit_test::ByLabel());
 
 TEST(ThreadCountTest, DefaultsToTheProcessorCount) {
-  const auto count = resolve_thread_count(std::nullopt, nullptr);
-  ASSERT_TRUE(std::holds_alternative<std::size_t>(count));
-  EXPECT_EQ(std::get<std::size_t>(count), std::max(1u, std::thread::hardware_concurrency()));
+  const CommandLine parsed = parse({});
+  ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+  EXPECT_EQ(thread_count(std::get<Options>(parsed)), std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace

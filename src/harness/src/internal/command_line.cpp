@@ -1,7 +1,7 @@
 // The command line, read by a small parser over one table of options. Every
 // option mirrors libtest's, so that people and tools (ctest discovery, IDEs)
 // drive this harness as they would a libtest-style runner.
-#include "internal/options.hpp"
+#include "internal/command_line.hpp"
 
 #include <fmt/format.h>
 
@@ -17,30 +17,43 @@
 
 namespace harness::internal {
 
-// What the options have said so far, beyond the Options they set directly.
-struct ParseState {
-  Options options;
+// What the options have said so far: the Options they set directly, and
+// what only finish() turns into Options. Plain flags point into either.
+struct ParseState : Options {
   bool quiet = false;
   bool format_given = false;
   bool ignored_only = false;
   bool include_ignored = false;
   bool bench = false;
   bool test = false;
+  bool help = false;
 };
 
 namespace {
 
-constexpr std::array<std::string_view, 4> FORMAT_NAMES = {"pretty", "terse", "json", "junit"};
-constexpr std::array<ReportFormat, 4> FORMAT_VALUES = {ReportFormat::pretty, ReportFormat::terse, ReportFormat::json,
-                                                       ReportFormat::junit};
-constexpr std::array<std::string_view, 3> COLOR_NAMES = {"auto", "always", "never"};
-constexpr std::array<ColorChoice, 3> COLOR_VALUES = {ColorChoice::automatic, ColorChoice::always, ColorChoice::never};
-constexpr std::array<std::string_view, 1> UNSTABLE_NAMES = {"unstable-options"};
+// The longest time limit accepted, so that a deadline never overflows the
+// clock: a year.
+constexpr std::chrono::seconds MAX_TIME_LIMIT{365LL * 24 * 60 * 60};
 
-template <std::size_t N>
-std::size_t index_of(const std::array<std::string_view, N>& names, std::string_view name) {
-  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+// The names of a table of named values (REPORT_FORMATS, COLOR_CHOICES), in
+// its order: the choices an option accepts.
+template <typename Named, std::size_t N>
+constexpr std::array<std::string_view, N> names_of(const std::array<Named, N>& table) {
+  std::array<std::string_view, N> names{};
+  std::transform(table.begin(), table.end(), names.begin(), [](const Named& entry) { return entry.name; });
+  return names;
 }
+
+// The entry named `name`, or null.
+template <typename Named, std::size_t N>
+const Named* entry_named(const std::array<Named, N>& table, std::string_view name) {
+  const auto* entry = std::find_if(table.begin(), table.end(), [name](const Named& e) { return e.name == name; });
+  return entry != table.end() ? entry : nullptr;
+}
+
+constexpr auto FORMAT_NAMES = names_of(REPORT_FORMATS);
+constexpr auto COLOR_NAMES = names_of(COLOR_CHOICES);
+constexpr std::array<std::string_view, 1> UNSTABLE_NAMES = {"unstable-options"};
 
 std::optional<std::chrono::seconds> parse_time_limit(std::string_view text) {
   const auto count = parse_positive_count(text);
@@ -48,26 +61,33 @@ std::optional<std::chrono::seconds> parse_time_limit(std::string_view text) {
   return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(*count));
 }
 
-std::string time_limit_reason(std::string_view source, std::string_view text) {
-  return fmt::format("{} must be a whole number of seconds from 1 to {}, got {}", source, MAX_TIME_LIMIT.count(),
-                     debug_form(text));
+// "a, b or c"
+std::string or_list(std::span<const std::string_view> words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+    text += words[i];
+  }
+  return text;
 }
 
-// FORMAT=PATH, FORMAT being json or junit and PATH not empty.
+// FORMAT=PATH, FORMAT being one that a file may take and PATH not empty.
 std::optional<ReportFile> parse_report_file(std::string_view text) {
   const std::size_t equals = text.find('=');
   if (equals == std::string_view::npos || equals + 1 == text.size()) return std::nullopt;
-  const std::string_view format = text.substr(0, equals);
-  ReportFile report;
-  if (format == "json") {
-    report.format = ReportFormat::json;
-  } else if (format == "junit") {
-    report.format = ReportFormat::junit;
-  } else {
-    return std::nullopt;
+  const NamedReportFormat* format = entry_named(REPORT_FORMATS, text.substr(0, equals));
+  if (format == nullptr || !format->file) return std::nullopt;
+  return ReportFile{.format = format->format, .path = std::string(text.substr(equals + 1))};
+}
+
+// "json=PATH or junit=PATH": what --report accepts.
+std::string report_file_forms() {
+  std::vector<std::string> forms;
+  for (const NamedReportFormat& format : REPORT_FORMATS) {
+    if (format.file) forms.push_back(fmt::format("{}=PATH", format.name));
   }
-  report.path = std::string(text.substr(equals + 1));
-  return report;
+  const std::vector<std::string_view> words(forms.begin(), forms.end());
+  return or_list(words);
 }
 
 using Reason = std::optional<std::string>;
@@ -82,150 +102,121 @@ void warn_if_option_name(ParseState& s, std::string_view option, std::string_vie
   const bool long_name = path.starts_with("--") && path.size() > 2 && find_long(path.substr(2)) != nullptr;
   const bool short_name = path.size() == 2 && path[0] == '-' && find_short(path[1]) != nullptr;
   if (!long_name && !short_name) return;
-  s.options.warnings.push_back(fmt::format(
+  s.warnings.push_back(fmt::format(
       "{} writes to a file named {}, which is also an option of this program; if a path was forgotten after {}, "
       "give it and run again",
       option, debug_form(path), option));
 }
 
-// "a, b or c"
-std::string or_list(std::span<const std::string_view> words) {
-  std::string text;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
-    text += words[i];
-  }
-  return text;
-}
-
-// The table. Each entry's apply records the option; the checks that span
-// several options (--ignored with --include-ignored, -q against --format)
-// are in finish().
+// The table. A plain flag names the bool it sets; any other option's apply
+// records its value. The checks that span several options (--ignored with
+// --include-ignored, -q against --format) are in finish().
 constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
     {.long_name = "exact",
      .section = OptionSection::selection,
      .help = "FILTER and --skip must equal the whole name",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.exact = true;
-       return {};
-     }},
+     .flag = &ParseState::exact},
     {.long_name = "skip",
      .value_name = "FILTER",
      .section = OptionSection::selection,
      .help = "Leave out the tests whose names contain FILTER; give it once per FILTER",
      .repeatable = true,
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.skips.emplace_back(value);
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view) -> Reason {
+       s.skips.emplace_back(value);
        return {};
      }},
     {.long_name = "ignored",
      .section = OptionSection::selection,
      .help = "Run only the tests marked ignored",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.ignored_only = true;
-       return {};
-     }},
+     .flag = &ParseState::ignored_only},
     {.long_name = "include-ignored",
      .section = OptionSection::selection,
      .help = "Run the tests marked ignored as well",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.include_ignored = true;
-       return {};
-     }},
+     .flag = &ParseState::include_ignored},
     {.long_name = "exclude-should-panic",
      .section = OptionSection::compatibility,
      .help = "(no effect: no test here expects to fail; kept for command-line compatibility)",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.exclude_should_panic = true;
-       return {};
-     }},
+     .flag = &ParseState::exclude_should_panic},
     {.long_name = "list",
      .section = OptionSection::selection,
      .help = "List the selected tests instead of running them",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.list = true;
-       return {};
-     }},
+     .flag = &ParseState::list},
     {.long_name = "test-threads",
      .value_name = "N",
      .section = OptionSection::running,
      .help = "Run at most N tests at once",
      .default_text = "the number of processors",
-     .variable = THREAD_COUNT_VARIABLE,
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.test_threads = parse_positive_count(value);
-       if (s.options.test_threads) return {};
-       return fmt::format("--test-threads must be a positive integer, got {}", debug_form(value));
+     .variable = "QOR_TEST_THREADS",
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
+       s.test_threads = parse_positive_count(value);
+       if (s.test_threads) return {};
+       return fmt::format("{} must be a positive integer, got {}", source, debug_form(value));
      }},
     {.long_name = "test-timeout",
      .value_name = "SECS",
      .section = OptionSection::running,
      .help = "Fail a test that runs longer than SECS seconds",
      .default_text = "no limit",
-     .variable = TIME_LIMIT_VARIABLE,
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.test_timeout = parse_time_limit(value);
-       if (s.options.test_timeout) return {};
-       return time_limit_reason("--test-timeout", value);
+     .variable = "QOR_TEST_TIMEOUT",
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
+       s.test_timeout = parse_time_limit(value);
+       if (s.test_timeout) return {};
+       return fmt::format("{} must be a whole number of seconds from 1 to {}, got {}", source, MAX_TIME_LIMIT.count(),
+                          debug_form(value));
      }},
     {.long_name = "shard-index",
      .value_name = "I",
      .section = OptionSection::selection,
      .help = "Run the selected tests at positions I, I + N, I + 2N, ... of the list, N being --shard-count",
      .default_text = "0",
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.shard_index = parse_whole_number(value);
-       if (s.options.shard_index) return {};
-       return fmt::format("--shard-index must be a whole number, got {}", debug_form(value));
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
+       s.shard_index = parse_whole_number(value);
+       if (s.shard_index) return {};
+       return fmt::format("{} must be a whole number, got {}", source, debug_form(value));
      }},
     {.long_name = "shard-count",
      .value_name = "N",
      .section = OptionSection::selection,
      .help = "Split the selected tests into N shards, of which --shard-index names the one to run",
      .default_text = "1",
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.shard_count = parse_positive_count(value);
-       if (s.options.shard_count) return {};
-       return fmt::format("--shard-count must be a positive integer, got {}", debug_form(value));
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
+       s.shard_count = parse_positive_count(value);
+       if (s.shard_count) return {};
+       return fmt::format("{} must be a positive integer, got {}", source, debug_form(value));
      }},
     {.long_name = "shuffle",
      .section = OptionSection::running,
      .help = "Start the tests in a random order",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.shuffle = true;
-       return {};
-     }},
+     .flag = &ParseState::shuffle},
     {.long_name = "shuffle-seed",
      .value_name = "N",
      .section = OptionSection::running,
      .help = "Shuffle with seed N, to repeat an order",
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
        std::uint64_t seed = 0;
        const char* const end = value.data() + value.size();
        const auto [stop, error] = std::from_chars(value.data(), end, seed);
        if (value.empty() || error != std::errc() || stop != end) {
-         return fmt::format("--shuffle-seed must be an unsigned integer, got {}", debug_form(value));
+         return fmt::format("{} must be an unsigned integer, got {}", source, debug_form(value));
        }
-       s.options.shuffle_seed = seed;
-       s.options.shuffle = true;
+       s.shuffle_seed = seed;
+       s.shuffle = true;
        return {};
      }},
     {.long_name = "nocapture",
      .section = OptionSection::running,
      .help = "Let tests print straight to standard output",
      .alias = "no-capture",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.nocapture = true;
-       return {};
-     }},
+     .flag = &ParseState::nocapture},
     {.long_name = "format",
      .value_name = "FORMAT",
      .section = OptionSection::report,
      .help = "The report on standard output",
      .choices = FORMAT_NAMES,
      .default_text = "pretty",
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.format = FORMAT_VALUES.at(index_of(FORMAT_NAMES, value));
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view) -> Reason {
+       // The value is one of the choices: take() has checked it.
+       s.format = entry_named(REPORT_FORMATS, value)->format;
        s.format_given = true;
        return {};
      }},
@@ -233,54 +224,45 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
      .short_name = 'q',
      .section = OptionSection::report,
      .help = "The same as --format terse, unless --format is given",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.quiet = true;
-       return {};
-     }},
+     .flag = &ParseState::quiet},
     {.long_name = "color",
      .value_name = "WHEN",
      .section = OptionSection::report,
      .help = "When to colour the report (see NO_COLOR below)",
      .choices = COLOR_NAMES,
      .default_text = "auto",
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       s.options.color = COLOR_VALUES.at(index_of(COLOR_NAMES, value));
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view) -> Reason {
+       s.color = entry_named(COLOR_CHOICES, value)->choice;
        return {};
      }},
     {.long_name = "show-output",
      .section = OptionSection::report,
      .help = "Show the output of passed tests too",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.show_output = true;
-       return {};
-     }},
+     .flag = &ParseState::show_output},
     {.long_name = "report-time",
      .section = OptionSection::report,
      .help = "Show each test's duration",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.options.report_time = true;
-       return {};
-     }},
+     .flag = &ParseState::report_time},
     {.long_name = "report",
      .value_name = "FORMAT=PATH",
      .section = OptionSection::report,
      .help = "Also write a json or junit report to PATH, whatever --format is; repeatable",
      .repeatable = true,
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
        auto report = parse_report_file(value);
-       if (!report) return fmt::format("--report must be json=PATH or junit=PATH, got {}", debug_form(value));
-       warn_if_option_name(s, "--report", report->path);
-       s.options.report_files.push_back(std::move(*report));
+       if (!report) return fmt::format("{} must be {}, got {}", source, report_file_forms(), debug_form(value));
+       warn_if_option_name(s, source, report->path);
+       s.report_files.push_back(std::move(*report));
        return {};
      }},
     {.long_name = "logfile",
      .value_name = "PATH",
      .section = OptionSection::report,
      .help = R"(Also write a line per test to PATH ("ok NAME", "failed NAME", "ignored NAME"))",
-     .apply = [](ParseState& s, std::string_view value) -> Reason {
-       if (value.empty()) return "--logfile needs a PATH, got an empty one";
-       warn_if_option_name(s, "--logfile", value);
-       s.options.logfile = std::string(value);
+     .apply = [](ParseState& s, const OptionSpec&, std::string_view value, std::string_view source) -> Reason {
+       if (value.empty()) return fmt::format("{} needs a PATH, got an empty one", source);
+       warn_if_option_name(s, source, value);
+       s.logfile = std::string(value);
        return {};
      }},
     // libtest options that tools pass; most have no meaning here.
@@ -289,39 +271,24 @@ constexpr auto OPTION_TABLE = std::to_array<OptionSpec>({
      .section = OptionSection::compatibility,
      .help = "(no effect)",
      .choices = UNSTABLE_NAMES,
-     .repeatable = true,
-     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
+     .repeatable = true},
     {.long_name = "test",
      .section = OptionSection::compatibility,
      .help = "Run the tests (the default)",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.test = true;
-       return {};
-     }},
+     .flag = &ParseState::test},
     {.long_name = "bench",
      .section = OptionSection::compatibility,
      .help = "Run only benchmarks; report the tests ignored unless --test is also given",
-     .apply = [](ParseState& s, std::string_view) -> Reason {
-       s.bench = true;
-       return {};
-     }},
-    {.long_name = "ensure-time",
-     .section = OptionSection::compatibility,
-     .help = "(no effect)",
-     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
-    {.long_name = "force-run-in-process",
-     .section = OptionSection::compatibility,
-     .help = "(no effect)",
-     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
-    // Handled by the parser itself: help wins over everything else.
+     .flag = &ParseState::bench},
+    {.long_name = "ensure-time", .section = OptionSection::compatibility, .help = "(no effect)"},
+    {.long_name = "force-run-in-process", .section = OptionSection::compatibility, .help = "(no effect)"},
+    // Help wins over everything else: the parser reads on after an error.
     {.long_name = "help",
      .short_name = 'h',
      .section = OptionSection::other,
      .help = "Show this text",
-     .apply = [](ParseState&, std::string_view) -> Reason { return {}; }},
+     .flag = &ParseState::help},
 });
-
-const OptionSpec& help_option() { return OPTION_TABLE.back(); }
 
 // The option whose long name or alias is `name`, whole: an empty name
 // ("--=x") is none, although most options have an empty alias.
@@ -364,13 +331,14 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 // on, so that --help anywhere still shows the help.
 class Parser {
  public:
-  Parser(int argc, const char* const* argv) : argc_(argc), argv_(argv) {}
+  Parser(int argc, const char* const* argv, const EnvironmentLookup& lookup)
+      : argc_(argc), argv_(argv), lookup_(lookup) {}
 
   void run() {
     for (next_ = 1; next_ < argc_; ++next_) {
       const std::string_view argument = argv_[next_] != nullptr ? argv_[next_] : "";
       if (options_ended_ || argument.size() < 2 || argument[0] != '-') {
-        state_.options.filters.emplace_back(argument);
+        state_.filters.emplace_back(argument);
       } else if (argument == "--") {
         options_ended_ = true;
       } else if (argument.starts_with("--")) {
@@ -379,9 +347,10 @@ class Parser {
         read_short_group(argument);
       }
     }
+    read_variables();
   }
 
-  [[nodiscard]] bool help_asked() const { return help_asked_; }
+  [[nodiscard]] bool help_asked() const { return state_.help; }
   [[nodiscard]] const std::optional<std::string>& error() const { return error_; }
   [[nodiscard]] ParseState& state() { return state_; }
 
@@ -444,10 +413,6 @@ class Parser {
   }
 
   void take(const OptionSpec& option, std::string_view value) {
-    if (&option == &help_option()) {
-      help_asked_ = true;
-      return;
-    }
     const auto index = static_cast<std::size_t>(&option - OPTION_TABLE.data());
     if (!option.value_name.empty() && !option.repeatable && given_[index]) {
       fail(fmt::format("{} is given more than once", spelled(option)));
@@ -459,14 +424,29 @@ class Parser {
       fail(fmt::format("{} must be {}, got {}", spelled(option), or_list(option.choices), debug_form(value)));
       return;
     }
-    if (auto reason = option.apply(state_, value)) fail(std::move(*reason));
+    if (auto reason = option.apply(state_, option, value, spelled(option))) fail(std::move(*reason));
+  }
+
+  // An option that the command line left out takes its variable's value,
+  // checked as its own; the message names the variable. The first variable
+  // refused is kept for the run to report: --list has no use for it.
+  void read_variables() {
+    for (const OptionSpec& option : OPTION_TABLE) {
+      const auto index = static_cast<std::size_t>(&option - OPTION_TABLE.data());
+      if (option.variable.empty() || given_[index]) continue;
+      const std::string name(option.variable);
+      const char* const value = lookup_(name.c_str());
+      if (value == nullptr) continue;
+      auto reason = option.apply(state_, option, value, option.variable);
+      if (reason && !state_.variable_error) state_.variable_error = "error: " + *reason;
+    }
   }
 
   int argc_;
   const char* const* argv_;
+  const EnvironmentLookup& lookup_;
   int next_ = 1;
   bool options_ended_ = false;
-  bool help_asked_ = false;
   std::optional<std::string> error_;
   std::array<bool, OPTION_TABLE.size()> given_{};
   ParseState state_;
@@ -474,7 +454,7 @@ class Parser {
 
 // The checks that span several options, and the defaults that depend on them.
 std::optional<std::string> finish(ParseState& state) {
-  Options& options = state.options;
+  Options& options = state;
   if (state.ignored_only && state.include_ignored) return "--ignored and --include-ignored cannot be given together";
   if (options.shard_index.value_or(0) >= options.shard_count.value_or(1)) {
     return fmt::format("--shard-index must be below --shard-count ({}), got {}", options.shard_count.value_or(1),
@@ -514,11 +494,10 @@ constexpr std::array<std::pair<OptionSection, std::string_view>, 5> SECTION_TITL
 
 }  // namespace
 
-std::string_view format_name(ReportFormat format) {
-  for (std::size_t i = 0; i < FORMAT_VALUES.size(); ++i) {
-    if (FORMAT_VALUES[i] == format) return FORMAT_NAMES[i];
-  }
-  return FORMAT_NAMES.back();
+std::optional<std::string> set_flag(ParseState& state, const OptionSpec& option, std::string_view /*value*/,
+                                    std::string_view /*source*/) {
+  if (option.flag != nullptr) state.*option.flag = true;
+  return {};
 }
 
 std::span<const OptionSpec> option_table() { return OPTION_TABLE; }
@@ -583,40 +562,28 @@ std::optional<std::size_t> parse_positive_count(std::string_view text) {
   return value;
 }
 
-CommandLine parse_command_line(int argc, const char* const* argv) {
-  Parser parser(argc, argv);
+CommandLine parse_command_line(int argc, const char* const* argv, const EnvironmentLookup& lookup) {
+  Parser parser(argc, argv, lookup);
   parser.run();
+  Options& options = parser.state();
+  options.program_name = program_base_name(argc, argv);
   // argv[0] is the caller's text: shown as the console report shows outside
   // text, so that it cannot drive the terminal.
-  const std::string program = text::terminal_safe(program_base_name(argc, argv));
+  const std::string program = text::terminal_safe(options.program_name);
   if (parser.help_asked()) return HelpRequest{usage_text(program)};
   std::optional<std::string> error = parser.error();
   if (!error) error = finish(parser.state());
   if (error) {
     return CommandLineError{fmt::format("error: {}\n{}\nRun with --help for the options.", *error, usage_line(program)),
-                            std::move(parser.state().options)};
+                            std::move(options)};
   }
-  return std::move(parser.state().options);
+  return std::move(options);
 }
 
-std::variant<std::size_t, CommandLineError> resolve_thread_count(std::optional<std::size_t> from_command_line,
-                                                                 const char* variable_value) {
-  if (from_command_line) return *from_command_line;
-  if (variable_value != nullptr) {
-    if (auto count = parse_positive_count(variable_value)) return *count;
-    return CommandLineError{
-        fmt::format("error: {} must be a positive integer, got {}", THREAD_COUNT_VARIABLE, debug_form(variable_value))};
-  }
+std::size_t thread_count(const Options& options) {
+  if (options.test_threads) return *options.test_threads;
   const unsigned processors = std::thread::hardware_concurrency();
   return processors == 0 ? std::size_t{1} : std::size_t{processors};
-}
-
-std::variant<std::optional<std::chrono::seconds>, CommandLineError> resolve_time_limit(
-    std::optional<std::chrono::seconds> from_command_line, const char* variable_value) {
-  if (from_command_line) return from_command_line;
-  if (variable_value == nullptr) return std::nullopt;
-  if (auto limit = parse_time_limit(variable_value)) return limit;
-  return CommandLineError{"error: " + time_limit_reason(TIME_LIMIT_VARIABLE, variable_value)};
 }
 
 std::string usage_line(std::string_view program) { return fmt::format("Usage: {} [OPTIONS] [FILTER...]", program); }
