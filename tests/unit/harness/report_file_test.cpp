@@ -24,6 +24,7 @@
 #include "test_only/scratch_dir.hpp"
 #include "test_only/xml_well_formed.hpp"
 
+namespace report_file_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -312,3 +313,4 @@ INSTANTIATE_TEST_SUITE_P(
     unit_test::ByLabel());
 
 }  // namespace
+}  // namespace report_file_test

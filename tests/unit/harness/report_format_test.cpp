@@ -26,6 +26,7 @@
 #include "test_only/by_label.hpp"
 #include "test_only/xml_well_formed.hpp"
 
+namespace report_format_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -370,3 +371,4 @@ TEST(WarningReportTest, OutsideATestGoesToStandardErrorAtOnce) {
 }
 
 }  // namespace
+}  // namespace report_format_test

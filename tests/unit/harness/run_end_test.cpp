@@ -19,6 +19,7 @@
 #include "test_only/by_label.hpp"
 #include "test_only/xml_well_formed.hpp"
 
+namespace run_end_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -206,3 +207,4 @@ TEST(PrematureExitFileTest, IsRemovedWhenATestWasGivenUpAndTheRunEndsWith101) {
 }
 
 }  // namespace
+}  // namespace run_end_test

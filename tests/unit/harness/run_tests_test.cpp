@@ -16,6 +16,7 @@
 
 using unit_test::ScopedEnv;
 
+namespace run_tests_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -407,3 +408,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, AcceptedFlagTest,
                          unit_test::ByLabel());
 
 }  // namespace
+}  // namespace run_tests_test

@@ -20,6 +20,7 @@
 
 #include "run_captured.hpp"
 
+namespace runner_test {
 namespace {
 
 using namespace harness::internal;
@@ -295,3 +296,4 @@ TEST(RunnerInterruptTest, FailsATestThatEndsWithinTheGraceAfterTheSignal) {
 }
 
 }  // namespace
+}  // namespace runner_test

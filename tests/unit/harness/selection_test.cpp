@@ -10,6 +10,7 @@
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 
+namespace selection_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -144,3 +145,4 @@ INSTANTIATE_TEST_SUITE_P(
     unit_test::ByLabel());
 
 }  // namespace
+}  // namespace selection_test

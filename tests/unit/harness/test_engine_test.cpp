@@ -21,6 +21,7 @@
 #include "test_only/scratch_dir.hpp"
 #include "test_only/xml_well_formed.hpp"
 
+namespace test_engine_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -278,3 +279,4 @@ TEST_F(EngineRunTest, AStatusFileThatCannotBeCreatedIsRefusedNamingItsVariable) 
 }
 
 }  // namespace
+}  // namespace test_engine_test

@@ -6,6 +6,7 @@
 
 #include "test_only/by_label.hpp"
 
+namespace escape_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -58,3 +59,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, EscapeTest, testing::Values(
 // clang-format on
 
 }  // namespace
+}  // namespace escape_test

@@ -21,6 +21,7 @@
 #include "test_only/by_label.hpp"
 #include "yix/directory_lock.hpp"
 
+namespace sentinel_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
@@ -201,3 +202,4 @@ TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
 }
 
 }  // namespace
+}  // namespace sentinel_test

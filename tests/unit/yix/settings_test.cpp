@@ -10,6 +10,7 @@
 
 #include "test_only/by_label.hpp"
 
+namespace settings_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
@@ -63,3 +64,4 @@ TEST(SettingsTest, EchoCommuneGuardIsUpForAnyValueButEmptyOrZero) {
 }
 
 }  // namespace
+}  // namespace settings_test
