@@ -8,7 +8,7 @@
 #
 # Each round, in a scratch build tree (no ccache, ninja's default -j), it
 # measures:
-#   - the reference file;
+#   - the reference file, three times;
 #   - a clean build of primer_first_run and yix (configuring apart);
 #   - the rebuild after a one-file edit of yix (src/yix/sentinel.cpp) and of
 #     the fixture (tests/support/hook/hook_run.cpp), each touched in turn.
@@ -55,8 +55,11 @@ build=$scratch/build
 build_programs() { cmake --build "$build" --target primer_first_run yix; }
 for ((round = 1; round <= rounds; round++)); do
   echo "build_cost: round $round of $rounds" >&2
-  measure g++ -std=c++20 -O2 -g -c "$scratch/reference.cpp" -o "$scratch/reference.o"
-  results[0]+=" $cpu"
+  # The reference is short, so one compile of it varies most: three a round.
+  for _ in 1 2 3; do
+    measure g++ -std=c++20 -O2 -g -c "$scratch/reference.cpp" -o "$scratch/reference.o"
+    results[0]+=" $cpu"
+  done
   rm -rf "$build"
   if ! (cd "$repo" && cmake --preset "$preset" -B "$build") >"$scratch/configure.log" 2>&1; then
     cat "$scratch/configure.log" >&2
