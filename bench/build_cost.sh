@@ -6,7 +6,7 @@
 #
 #   bench/build_cost.sh [ROUNDS [PRESET]]    (default: 3 rounds, preset default)
 #
-# Each round, in a scratch build tree (no ccache, ninja's default -j), it
+# Each round, in a scratch build tree (no ccache, two jobs: -j2), it
 # measures:
 #   - the reference file, three times;
 #   - a clean build of primer_first_run and yix (configuring apart);
@@ -52,7 +52,7 @@ for edited in "${edits[@]}"; do labels+=("rebuild after editing $edited"); done
 # results[K] holds the figures of line K, one per round.
 results=()
 build=$scratch/build
-build_programs() { cmake --build "$build" --target primer_first_run yix; }
+build_programs() { cmake --build "$build" -j 2 --target primer_first_run yix; }
 for ((round = 1; round <= rounds; round++)); do
   echo "build_cost: round $round of $rounds" >&2
   # The reference is short, so one compile of it varies most: three a round.

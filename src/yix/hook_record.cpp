@@ -14,7 +14,7 @@ HookRecord parse_hook_record(std::string_view bytes) {
     throw BadHookRecord(error.what());
   }
   if (value.type != JsonType::object) {
-    throw BadHookRecord(std::string("not a JSON object but ") + std::string(value.type_name));
+    throw BadHookRecord(std::string("not a JSON object but ") + std::string(value.type_name()));
   }
 
   HookRecord record;

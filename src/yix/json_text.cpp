@@ -1,43 +1,58 @@
 #include "yix/json_text.hpp"
 
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace yix {
 namespace {
 
-JsonType type_of(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded: return JsonType::null;
-    case nlohmann::json::value_t::boolean: return JsonType::boolean;
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return JsonType::number;
-    case nlohmann::json::value_t::string: return JsonType::string;
-    case nlohmann::json::value_t::array:
-    case nlohmann::json::value_t::binary: return JsonType::array;
-    case nlohmann::json::value_t::object: return JsonType::object;
-  }
-  return JsonType::null;
-}
+// Keeps the top-level value's type and, for an object, its members' types
+// and string values; everything deeper is only read through.
+class TopLevelReader final : public text::JsonEvents {
+ public:
+  [[nodiscard]] JsonTopLevel& top() noexcept { return top_; }
 
-nlohmann::json parse_whole(std::string_view bytes) {
-  // nlohmann's lexer takes a NUL byte for the end of the input, even when
-  // given the length, so `{"a":1}\0garbage` would parse as `{"a":1}`. A raw
-  // NUL is never part of a JSON text (not even inside a string), so its
-  // presence alone makes the bytes unparsable.
-  if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
-    throw BadJsonText("not valid JSON: NUL byte at offset " + std::to_string(nul));
+  bool scalar(JsonType type) override {
+    value(type);
+    return true;
   }
-  try {
-    return nlohmann::json::parse(bytes.begin(), bytes.end());
-  } catch (const nlohmann::json::exception& error) {
-    // The parser's text says where and why ("... ill-formed UTF-8 byte"). Not
-    // only parse errors: a number beyond a double's range is out_of_range.
-    throw BadJsonText(std::string("not valid JSON: ") + error.what());
+  bool string(std::string& value_text) override {
+    if (JsonMember* member = value(JsonType::string)) member->text = std::move(value_text);
+    return true;
   }
-}
+  bool key(std::string& name) override {
+    if (depth_ == MEMBER_DEPTH) name_ = std::move(name);
+    return true;
+  }
+  bool start(JsonType container) override {
+    value(container);
+    ++depth_;
+    return true;
+  }
+  bool end() override {
+    --depth_;
+    return true;
+  }
+
+ private:
+  // Depth counts the open containers: a top-level object's members are at 1.
+  static constexpr std::size_t MEMBER_DEPTH = 1;
+
+  // A value of `type` begins: the top-level one, or a member of the
+  // top-level object, which replaces an earlier one of the same name.
+  JsonMember* value(JsonType type) {
+    if (depth_ == 0) top_.type = type;
+    if (depth_ != MEMBER_DEPTH || top_.type != JsonType::object) return nullptr;
+    JsonMember& member = top_.members[name_];
+    member = JsonMember{type, {}};
+    return &member;
+  }
+
+  std::size_t depth_ = 0;
+  std::string name_;
+  JsonTopLevel top_;
+};
 
 }  // namespace
 
@@ -48,19 +63,13 @@ const std::string* JsonTopLevel::string_member(std::string_view name) const {
 }
 
 JsonTopLevel parse_json_text(std::string_view bytes) {
-  const nlohmann::json value = parse_whole(bytes);
-  JsonTopLevel top;
-  top.type = type_of(value);
-  top.type_name = value.type_name();
-  if (!value.is_object()) return top;
-  for (const auto& [name, member] : value.items()) {
-    JsonMember& slot = top.members[name];
-    slot.type = type_of(member);
-    if (member.is_string()) slot.text = member.get<std::string>();
+  TopLevelReader reader;
+  // The reader's message says where and why ("... ill-formed UTF-8 byte").
+  // Not only syntax: a number beyond a double's range is refused too.
+  if (std::optional<std::string> error = text::read_json(bytes, reader)) {
+    throw BadJsonText("not valid JSON: " + *error);
   }
-  return top;
+  return std::move(reader.top());
 }
-
-std::string json_string(std::string_view text) { return nlohmann::json(text).dump(); }
 
 }  // namespace yix

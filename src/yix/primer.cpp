@@ -1,8 +1,8 @@
 #include "yix/primer.hpp"
 
 #include "text/control_character.hpp"
+#include "text/json.hpp"
 #include "text/utf8.hpp"
-#include "yix/json_text.hpp"
 
 namespace yix {
 namespace {
@@ -52,7 +52,8 @@ bool holds_markup_or_controls(std::string_view version) noexcept {
 
 std::string pre_tool_use_envelope(std::string_view context) {
   // The members in the order the host documents them.
-  return R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":)" + json_string(context) + "}}\n";
+  return R"({"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":)" +
+         text::json_quote(context, text::IllFormedUtf8::refuse) + "}}\n";
 }
 
 }  // namespace yix

@@ -22,7 +22,7 @@ namespace yix {
 // `{"hookSpecificOutput":{"hookEventName":"PreToolUse","additionalContext":...}}`
 // followed by a line feed: the one line through which a hook adds text to
 // the agent's context before a tool use. `context` is JSON-escaped, so the
-// line never breaks. Throws nlohmann::json::type_error when `context` is not
+// line never breaks. Throws text::NotUtf8 when `context` is not
 // valid UTF-8.
 [[nodiscard]] std::string pre_tool_use_envelope(std::string_view context);
 

@@ -7,6 +7,7 @@
 #include "posix/atomic_file.hpp"
 #include "posix/read_file.hpp"
 #include "posix/system_call.hpp"
+#include "text/json.hpp"
 #include "yix/directory_lock.hpp"
 #include "yix/json_text.hpp"
 
@@ -26,7 +27,9 @@ void create_home_if_missing(const std::filesystem::path& home) {
 
 }  // namespace
 
-std::string sentinel_content(std::string_view version) { return R"({"version":)" + json_string(version) + "}"; }
+std::string sentinel_content(std::string_view version) {
+  return R"({"version":)" + text::json_quote(version, text::IllFormedUtf8::refuse) + "}";
+}
 
 std::optional<std::string> read_recorded_version(const std::filesystem::path& home) {
   const auto bytes = posix::read_file(home / SENTINEL_FILE_NAME, MAX_SENTINEL_BYTES);

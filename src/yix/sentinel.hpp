@@ -24,7 +24,7 @@ class VersionTooLong : public std::length_error {
 };
 
 // The sentinel's exact bytes for `version` (JSON-escaped, so a dotted
-// version appears as it is). Throws nlohmann::json::type_error when
+// version appears as it is). Throws text::NotUtf8 when
 // `version` is not valid UTF-8.
 [[nodiscard]] std::string sentinel_content(std::string_view version);
 

@@ -1,15 +1,13 @@
 #include "support/hook_envelope.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
+#include <utility>
 
+#include "text/json.hpp"
 #include "text/utf8.hpp"
 
 namespace fixture {
 namespace {
-
-using nlohmann::json;
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c) {
@@ -34,19 +32,17 @@ bool is_blank(std::string_view line) {
 // container, and a line nested deeper than ENVELOPE_MAX_NESTING ends the
 // parse as one that is not JSON. Where a key repeats, the last one counts, as
 // in a parsed tree.
-class EnvelopeMembers final : public nlohmann::json_sax<json> {
+class EnvelopeMembers final : public text::JsonEvents {
  public:
   [[nodiscard]] bool is_envelope() const noexcept { return top_is_object_ && names_pre_tool_use_; }
   [[nodiscard]] std::optional<std::string>& additional_context() noexcept { return additional_context_; }
 
-  bool null() override { return scalar(); }
-  bool boolean(bool) override { return scalar(); }
-  bool number_integer(number_integer_t) override { return scalar(); }
-  bool number_unsigned(number_unsigned_t) override { return scalar(); }
-  bool number_float(number_float_t, const string_t&) override { return scalar(); }
-  bool binary(binary_t&) override { return scalar(); }
+  bool scalar(text::JsonType) override {
+    value_starts(false);
+    return true;
+  }
 
-  bool string(string_t& value) override {
+  bool string(std::string& value) override {
     if (depth_ == INNER_DEPTH && in_specific_output_) {
       if (member_ == Member::event_name) names_pre_tool_use_ = value == "PreToolUse";
       if (member_ == Member::additional_context) additional_context_ = std::move(value);
@@ -56,23 +52,22 @@ class EnvelopeMembers final : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool start_object(std::size_t) override {
+  bool start(text::JsonType container) override {
     if (depth_ == ENVELOPE_MAX_NESTING) return false;
-    if (depth_ == 0) top_is_object_ = true;
-    value_starts(true);
+    const bool is_object = container == text::JsonType::object;
+    if (depth_ == 0) top_is_object_ = is_object;
+    value_starts(is_object);
     ++depth_;
     return true;
   }
-  bool start_array(std::size_t) override {
-    if (depth_ == ENVELOPE_MAX_NESTING) return false;
-    value_starts(false);
-    ++depth_;
-    return true;
-  }
-  bool end_object() override { return end_container(); }
-  bool end_array() override { return end_container(); }
 
-  bool key(string_t& name) override {
+  bool end() override {
+    --depth_;
+    if (depth_ == OUTER_DEPTH) in_specific_output_ = false;
+    return true;
+  }
+
+  bool key(std::string& name) override {
     if (depth_ == OUTER_DEPTH) specific_output_key_ = name == "hookSpecificOutput";
     if (depth_ == INNER_DEPTH && in_specific_output_) {
       member_ = name == "hookEventName"       ? Member::event_name
@@ -82,19 +77,12 @@ class EnvelopeMembers final : public nlohmann::json_sax<json> {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
  private:
   // Depth counts the open containers: the members of the top object are at
   // 1, those of hookSpecificOutput at 2.
   static constexpr std::size_t OUTER_DEPTH = 1;
   static constexpr std::size_t INNER_DEPTH = 2;
   enum class Member { other, event_name, additional_context };
-
-  bool scalar() {
-    value_starts(false);
-    return true;
-  }
 
   // A value other than a string begins at the current depth.
   void value_starts(bool is_object) {
@@ -109,12 +97,6 @@ class EnvelopeMembers final : public nlohmann::json_sax<json> {
     }
   }
 
-  bool end_container() {
-    --depth_;
-    if (depth_ == OUTER_DEPTH) in_specific_output_ = false;
-    return true;
-  }
-
   std::size_t depth_ = 0;
   bool top_is_object_ = false;
   bool specific_output_key_ = false;
@@ -127,13 +109,11 @@ class EnvelopeMembers final : public nlohmann::json_sax<json> {
 // The line as one JSON value, read for the envelope's two members; none
 // when it is not JSON. Only JSON white space may surround the value: the
 // parser would also skip a leading byte-order mark, which the envelope
-// format does not allow, and it takes a NUL byte for the end of its input
-// whatever length it is given, so a line with a NUL (which is never JSON
-// white space nor allowed raw in a string) is refused here.
+// format does not allow.
 std::optional<EnvelopeMembers> read_line(std::string_view line) {
-  if (line.starts_with("\xEF\xBB\xBF") || line.find('\0') != std::string_view::npos) return std::nullopt;
+  if (line.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   EnvelopeMembers members;
-  if (!json::sax_parse(line.begin(), line.end(), &members)) return std::nullopt;
+  if (text::read_json(line, members)) return std::nullopt;
   return members;
 }
 

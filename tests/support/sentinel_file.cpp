@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "harness/assertions.hpp"
 #include "posix/read_file.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
+#include "text/json.hpp"
 #include "text/utf8.hpp"
 
 namespace fixture {
@@ -29,7 +29,7 @@ void write_file(const std::filesystem::path& path, std::string_view content) {
 }  // namespace
 
 std::string sentinel_content(std::string_view version) {
-  return nlohmann::json{{"version", version}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return R"({"version":)" + text::json_quote(version, text::IllFormedUtf8::replace) + "}";
 }
 
 harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home) {

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "text/json.hpp"
+
 namespace {
 
 // The wording itself is pinned by the golden envelope of the lifecycle test;
@@ -39,7 +41,7 @@ TEST(EnvelopeTest, IsOnePreToolUseLineCarryingTheContextUnchanged) {
 }
 
 TEST(EnvelopeTest, RefusesContextThatIsNotUtf8) {
-  EXPECT_THROW((void)yix::pre_tool_use_envelope("bad \xFF byte"), nlohmann::json::type_error);
+  EXPECT_THROW((void)yix::pre_tool_use_envelope("bad \xFF byte"), text::NotUtf8);
 }
 
 }  // namespace

@@ -1,25 +1,23 @@
 #include "internal/json_line.hpp"
 
-#include <nlohmann/json.hpp>
+#include "text/json.hpp"
 
 namespace harness::internal {
 namespace {
 
-std::string dumped(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string as_json_string(std::string_view value) { return text::json_quote(value, text::IllFormedUtf8::replace); }
 
 }  // namespace
 
 void JsonLine::key(std::string_view key) {
   members_ += members_.empty() ? "" : ",";
-  members_ += dumped(key);
+  members_ += as_json_string(key);
   members_ += ':';
 }
 
 JsonLine& JsonLine::text(std::string_view key, std::string_view value) {
   this->key(key);
-  members_ += dumped(value);
+  members_ += as_json_string(value);
   return *this;
 }
 
@@ -37,15 +35,20 @@ JsonLine& JsonLine::count(std::string_view key, std::uint64_t value) {
 
 JsonLine& JsonLine::seconds(std::string_view key, double value) {
   this->key(key);
-  // nlohmann's form of a double (shortest round trip, "1.0" rather than
-  // "1"), as the reports have always written it.
-  members_ += dumped(value);
+  // The shortest round trip, "1.0" rather than "1", as the reports have
+  // always written it.
+  members_ += text::json_number(value);
   return *this;
 }
 
 JsonLine& JsonLine::texts(std::string_view key, const std::vector<std::string>& values) {
   this->key(key);
-  members_ += dumped(values);
+  members_ += '[';
+  for (const std::string& value : values) {
+    if (&value != values.data()) members_ += ',';
+    members_ += as_json_string(value);
+  }
+  members_ += ']';
   return *this;
 }
 

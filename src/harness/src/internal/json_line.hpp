@@ -1,7 +1,7 @@
 #pragma once
 // One JSON object on one line, for libtest's event streams (--format json
 // and the --list discovery events). The one place of the harness that knows
-// how JSON is written, so that the JSON library is compiled once.
+// how a JSON object is laid out.
 
 #include <cstdint>
 #include <string>
