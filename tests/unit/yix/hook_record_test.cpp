@@ -31,6 +31,17 @@ TEST(HookRecordTest, NullAgentCountsAsAbsentAndUnknownMembersAreIgnored) {
   EXPECT_FALSE(record.agent_id.has_value());
 }
 
+TEST(HookRecordTest, OnlyTopLevelMembersCountAndARepeatedNameKeepsItsLastValue) {
+  const auto nested = parse_hook_record(R"({"tool_input":{"session_id":"inner","agent_id":"inner"},"session_id":"s"})");
+  EXPECT_EQ(nested.session_id, "s");
+  EXPECT_FALSE(nested.agent_id.has_value());
+
+  const auto repeated =
+      parse_hook_record(R"({"session_id":"first","agent_id":"a","session_id":"last","agent_id":null})");
+  EXPECT_EQ(repeated.session_id, "last");
+  EXPECT_FALSE(repeated.agent_id.has_value());
+}
+
 TEST(HookRecordTest, NonAsciiTextInAValidRecordIsKept) {
   EXPECT_EQ(parse_hook_record("{\"session_id\":\"s\xC3\xA9\"}").session_id, "s\xC3\xA9");
 }
@@ -73,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRecordCase{"string", R"("session_id")", "not a JSON object"},
         BadRecordCase{"null", "null", "not a JSON object"},
         BadRecordCase{"no_session", R"({"agent_id":"a"})", "session_id"},
+        BadRecordCase{"session_only_in_a_nested_object", R"({"tool_input":{"session_id":"s"}})", "session_id"},
         BadRecordCase{"numeric_session", R"({"session_id":7})", "session_id"},
         BadRecordCase{"numeric_agent", R"({"session_id":"s","agent_id":1})", "agent_id"}),
     unit_test::ByLabel());
