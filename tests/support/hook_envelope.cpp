@@ -113,7 +113,8 @@ class EnvelopeMembers final : public text::JsonEvents {
 std::optional<EnvelopeMembers> read_line(std::string_view line) {
   if (line.starts_with("\xEF\xBB\xBF")) return std::nullopt;
   EnvelopeMembers members;
-  if (text::read_json(line, members)) return std::nullopt;
+  const std::optional<std::string> not_json = text::read_json(line, members);
+  if (not_json) return std::nullopt;
   return members;
 }
 
