@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "text/hex_escape.hpp"
-
 namespace text {
 
 namespace {
@@ -28,24 +26,15 @@ bool is_shell_plain(char c) noexcept {
          std::string_view("_-./=:,+@%").find(c) != std::string_view::npos;
 }
 
-std::string bash_word(std::string_view bytes) {
-  if (!bytes.empty() && std::all_of(bytes.begin(), bytes.end(), is_shell_plain)) return std::string(bytes);
-  std::string word = "$'";
-  for (const char c : bytes) {
-    switch (c) {
-      case '\\': word += "\\\\"; break;
-      case '\'': word += "\\'"; break;
-      case '\n': word += "\\n"; break;
-      case '\t': word += "\\t"; break;
-      default:
-        if (is_printable_ascii(c)) {
-          word += c;
-        } else {
-          // Always two digits: bash reads at most two, so a hex digit that
-          // follows is never taken into the escape.
-          word += "\\x";
-          append_hex(word, static_cast<unsigned char>(c), 2);
-        }
+std::string quoted_word(std::string_view printable) {
+  if (!printable.empty() && std::all_of(printable.begin(), printable.end(), is_shell_plain))
+    return std::string(printable);
+  std::string word = "'";
+  for (const char c : printable) {
+    if (c == '\'') {
+      word += R"('\'')";
+    } else {
+      word += c;
     }
   }
   word += '\'';
@@ -70,6 +59,17 @@ std::string printf_format(std::string_view bytes) {
   }
   format += '\'';
   return format;
+}
+
+std::string ShellWords::word(std::string_view bytes) {
+  if (std::all_of(bytes.begin(), bytes.end(), is_printable_ascii)) return quoted_word(bytes);
+  const std::string variable = variable_prefix_ + std::to_string(++variables_);
+  // A command substitution drops the trailing line ends of what it
+  // captures: a "." written after the bytes keeps them, and is cut off again.
+  std::string with_end(bytes);
+  with_end += '.';
+  definitions_ += variable + "=$(printf " + printf_format(with_end) + ") && " + variable + "=${" + variable + "%.} && ";
+  return "\"$" + variable + '"';
 }
 
 }  // namespace text

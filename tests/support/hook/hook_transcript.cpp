@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "harness/debug_form.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/reproduce_command.hpp"
@@ -169,14 +167,7 @@ std::string shown_command_line(const std::vector<std::string>& pieces) {
   std::string line;
   for (const std::string& piece : pieces) {
     if (!line.empty()) line += ' ';
-    const std::string shown = text::terminal_safe(piece);
-    if (!shown.empty() && std::all_of(shown.begin(), shown.end(), text::is_shell_plain)) {
-      line += shown;
-      continue;
-    }
-    line += '\'';
-    for (const char c : shown) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    line += '\'';
+    line += text::quoted_word(text::terminal_safe(piece));
   }
   return line;
 }

@@ -95,8 +95,8 @@ const std::string ENVIRONMENT_LINES =
     "env removed: YIX_SESSION_ID\n";
 const std::string EMPTY_HOME = "sentinel absent; perch yixery/ absent; no other entries\n";
 const std::string REPRODUCE_LINE =
-    R"(reproduce: home=$(mktemp -d) && echo "home: $home" >&2 && (cd /w && printf '{}' | env -i PATH="$PATH" )"
-    R"(QOR_HOME="$home" YIX_ECHO_COMMUNE=1 /b/bin/yix hook-check))"
+    R"(reproduce: home=$(mktemp -d) && printf 'home: %s\n' "$home" >&2 && (cd -- /w && printf '{}' | )"
+    R"(env -i PATH="$PATH" QOR_HOME="$home" YIX_ECHO_COMMUNE=1 /b/bin/yix hook-check))"
     "\n";
 
 // Seven entries besides the sentinel and the perch: five are named.
@@ -184,9 +184,9 @@ std::vector<TranscriptCase> transcript_cases() {
            "| pipe (FIFO)\n"
            "| tmp.1 (12 bytes)\n"
            "| ... and 2 more\n"
-           R"(reproduce: home=$(mktemp -d) && echo "home: $home" >&2 && )"
-           R"(printf '{"version":"9.9.9"}\012\377' > "$home"/last-seen-version.json && )"
-           R"((cd /w && printf '{}' | env -i PATH="$PATH" QOR_HOME="$home" YIX_ECHO_COMMUNE=1 )"
+           R"(reproduce: home=$(mktemp -d) && printf 'home: %s\n' "$home" >&2 && )"
+           R"((printf '{"version":"9.9.9"}\012\377' > "$home"/last-seen-version.json && )"
+           R"(cd -- /w && printf '{}' | env -i PATH="$PATH" QOR_HOME="$home" YIX_ECHO_COMMUNE=1 )"
            R"(valgrind -q /b/bin/yix hook-check))"
            "\n"},
       {"killed_on_interruption", interrupted,

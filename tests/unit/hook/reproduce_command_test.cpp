@@ -1,7 +1,8 @@
-// The reproduce line of a transcript, run by bash as a reader would paste
-// it: the same program by a path full of hostile bytes, the same arguments,
-// input, environment and prepared home, with child_double standing in for
-// yix and writing down what it was given.
+// The reproduce line of a transcript, run by bash, dash and zsh as a reader
+// would paste it: the same program by a path full of hostile bytes, the same
+// arguments, input, environment and prepared home, with child_double
+// standing in for yix and writing down what it was given; and nothing
+// touched outside the new home.
 
 #include "support/hook/reproduce_command.hpp"
 
@@ -36,19 +37,19 @@ const std::string HOSTILE = "it's \"q\" \\ %s $x `y`\n\xFF\xFE";
 // A variable name can hold anything but "=".
 const std::string ODD_NAME = "ODD it's\n\xFF $x";
 
-struct BashRun {
+struct ShellRun {
   int wait_status;
   std::string stdout_bytes;
   std::string stderr_bytes;
 };
 
-// `command` run by `bash -c`, with only PATH and a TMPDIR of its own.
-BashRun run_in_bash(const std::string& command, const fs::path& tmpdir) {
-  const fixture::process::Command bash{.program = "bash",
-                                       .search_path = true,
-                                       .arguments = {"-c", command},
-                                       .environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tmpdir.string()}};
-  auto completed = fixture::process::run_process(bash, "", {std::chrono::steady_clock::now() + unit_test::OUTER_BOUND});
+// `command` run by `shell -c`, with only PATH and a TMPDIR of its own.
+ShellRun run_in(const std::string& shell, const std::string& command, const fs::path& tmpdir) {
+  const fixture::process::Command run{.program = shell,
+                                      .search_path = true,
+                                      .arguments = {"-c", command},
+                                      .environment = {"PATH=/usr/bin:/bin", "TMPDIR=" + tmpdir.string()}};
+  auto completed = fixture::process::run_process(run, "", {std::chrono::steady_clock::now() + unit_test::OUTER_BOUND});
   return {completed.wait_status, std::move(completed.stdout_bytes), std::move(completed.stderr_bytes)};
 }
 
@@ -69,11 +70,14 @@ std::map<std::string, std::string> environment_of(std::string_view entries) {
   return environment;
 }
 
-class ReproduceCommand : public testing::Test {
+// Each test runs the line in each shell the parameter names: bash, Debian's
+// /bin/sh (dash) and macOS's default shell (zsh).
+class ReproduceCommand : public testing::TestWithParam<std::string> {
  protected:
   ReproduceCommand() {
-    // child_double, by a path with hostile bytes in its directory and name.
-    const fs::path directory = scratch_.path() / ("bin " + HOSTILE);
+    // child_double, by a path with hostile bytes in its directory and name,
+    // "=" among them, which env reads as an assignment.
+    const fs::path directory = scratch_.path() / ("bin=2 " + HOSTILE);
     fs::create_directory(directory);
     binary_ = directory / ("yix " + HOSTILE);
     fs::create_symlink(CHILD_DOUBLE_PATH, binary_);
@@ -82,6 +86,8 @@ class ReproduceCommand : public testing::Test {
     std::ofstream(home_.path() / fixture::SENTINEL_FILE_NAME, std::ios::binary) << sentinel_;
     fs::create_directory(home_.path() / "yixery");
   }
+
+  ShellRun paste(const std::string& command) { return run_in(GetParam(), command, shell_tmpdir_.path()); }
 
   fixture::HookRun run(const std::string& actions) {
     const ScopedEnv binary("QOR_BIN_EXE_yix", binary_.string());
@@ -95,18 +101,18 @@ class ReproduceCommand : public testing::Test {
 
   fixture::TempDir scratch_;
   fixture::TempDir home_;
-  fixture::TempDir bash_tmpdir_;
+  fixture::TempDir shell_tmpdir_;
   fs::path binary_;
   const std::string sentinel_ = std::string("{\"version\":\"") + HOSTILE + std::string("\0-", 2) + "\"}";
   const std::string input_ = std::string("-{\"session_id\":\"") + HOSTILE + std::string("\0\"}", 3);
 };
 
-TEST_F(ReproduceCommand, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedHome) {
+TEST_P(ReproduceCommand, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedHome) {
   const fixture::HookRun original = run("argv echo exit=3");
   ASSERT_EQ(original.output.status.code(), 3) << original.output.stderr_bytes;
 
   const std::string command = fixture::reproduce_command(original);
-  const BashRun again = run_in_bash(command, bash_tmpdir_.path());
+  const ShellRun again = paste(command);
 
   ASSERT_TRUE(WIFEXITED(again.wait_status)) << again.wait_status;
   EXPECT_EQ(WEXITSTATUS(again.wait_status), 3) << again.stderr_bytes << "\n" << command;
@@ -115,14 +121,14 @@ TEST_F(ReproduceCommand, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedH
   const fs::path made = home_named_in(again.stderr_bytes);
   ASSERT_FALSE(made.empty()) << again.stderr_bytes;
   EXPECT_NE(made, home_.path());
-  EXPECT_EQ(made.parent_path(), bash_tmpdir_.path());
+  EXPECT_EQ(made.parent_path(), shell_tmpdir_.path());
   EXPECT_EQ(posix::read_file(made / fixture::SENTINEL_FILE_NAME, 1024), sentinel_);
   EXPECT_TRUE(fs::is_directory(made / "yixery"));
 }
 
-TEST_F(ReproduceCommand, GivesOnlyPathAndWhatTheFixtureSetWithTheNewHome) {
+TEST_P(ReproduceCommand, GivesOnlyPathAndWhatTheFixtureSetWithTheNewHome) {
   const fixture::HookRun original = run("env");
-  const BashRun again = run_in_bash(fixture::reproduce_command(original), bash_tmpdir_.path());
+  const ShellRun again = paste(fixture::reproduce_command(original));
   ASSERT_TRUE(WIFEXITED(again.wait_status) && WEXITSTATUS(again.wait_status) == 0) << again.stderr_bytes;
   const std::string made = home_named_in(again.stderr_bytes).string();
   ASSERT_FALSE(made.empty()) << again.stderr_bytes;
@@ -136,9 +142,30 @@ TEST_F(ReproduceCommand, GivesOnlyPathAndWhatTheFixtureSetWithTheNewHome) {
   EXPECT_EQ(expected.at("HOME_AGAIN"), made);
 }
 
-TEST_F(ReproduceCommand, IsPrintableAsciiWhateverTheBytes) {
+TEST_P(ReproduceCommand, IsPrintableAsciiWhateverTheBytes) {
   const std::string command = fixture::reproduce_command(run("argv"));
   for (const char c : command) EXPECT_TRUE(c >= ' ' && c <= '~') << static_cast<int>(c) << " in " << command;
 }
+
+// A sentinel left as a link whose target reads as options of ln ("-f", and
+// "-t" with a directory) is made again as that link, and the directory the
+// target names is left alone.
+TEST_P(ReproduceCommand, RecreatesALinkWhoseTargetLooksLikeOptionsAndTouchesNothingElse) {
+  const fs::path elsewhere = scratch_.path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  const std::string target = "-ft" + elsewhere.string();
+  fs::remove(home_.path() / fixture::SENTINEL_FILE_NAME);
+  fs::create_symlink(target, home_.path() / fixture::SENTINEL_FILE_NAME);
+
+  const ShellRun again = paste(fixture::reproduce_command(run("argv")));
+  ASSERT_TRUE(WIFEXITED(again.wait_status) && WEXITSTATUS(again.wait_status) == 0) << again.stderr_bytes;
+  const fs::path made = home_named_in(again.stderr_bytes);
+  ASSERT_FALSE(made.empty()) << again.stderr_bytes;
+  EXPECT_EQ(fs::read_symlink(made / fixture::SENTINEL_FILE_NAME), target);
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ReproduceCommand, testing::Values("bash", "dash", "zsh"),
+                         [](const testing::TestParamInfo<std::string>& shell) { return shell.param; });
 
 }  // namespace
