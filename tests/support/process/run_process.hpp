@@ -5,13 +5,14 @@
 // waits for its exit, within the bounds the caller sets.
 //
 // The child gets its streams as descriptors 0, 1 and 2 and nothing else, and
-// leads a process group of its own. The runner's pipes are created
-// close-on-exec and the parent's ends made non-blocking. Everything happens
-// on the calling thread, in one poll() loop over: the child's exit (a pidfd;
-// where the kernel refuses one, waitid() asked on every round and at most
-// EXIT_CHECK_INTERVAL apart), the input pipe (writable), the output pipes
-// (readable or ended) and the caller's interrupt descriptor, until the
-// caller's deadline. No helper thread, no second wait.
+// leads a session and a process group of its own, without a controlling
+// terminal. The runner's pipes are created close-on-exec and the parent's
+// ends made non-blocking. Everything happens on the calling thread, in one
+// poll() loop over: the child's exit (a pidfd; where the kernel refuses one,
+// waitid() asked on every round and at most EXIT_CHECK_INTERVAL apart), the
+// input pipe (writable), the output pipes (readable or ended) and the
+// caller's interrupt descriptor, until the caller's deadline. No helper
+// thread, no second wait.
 //
 // Why it cannot deadlock:
 //  - Input is written only as far as the pipe takes it without blocking,

@@ -112,11 +112,16 @@ void set_attributes(SpawnAttributes& attributes) {
   ::sigemptyset(&none);
   posix::check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
   posix::check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
-  // Group 0: the child's own pid, so that one kill reaches what it starts.
-  posix::check_error_number(::posix_spawnattr_setpgroup(attributes.get(), 0), "posix_spawnattr_setpgroup");
+  // A session of its own, as an agent host starts a hook: its group is its
+  // own pid, so that one kill reaches what it starts, and it has no
+  // controlling terminal. A child in a group of the test's terminal that
+  // read /dev/tty (as ssh and git do for a passphrase) would be stopped by
+  // SIGTTIN, a background job nobody brings to the foreground; here opening
+  // /dev/tty fails at once. (POSIX_SPAWN_SETPGROUP would fail after setsid:
+  // a session leader cannot change its group.)
   posix::check_error_number(
       ::posix_spawnattr_setflags(
-          attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP)),
+          attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID)),
       "posix_spawnattr_setflags");
 }
 

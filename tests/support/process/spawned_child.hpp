@@ -1,6 +1,7 @@
 #pragma once
-// Starting a child process with posix_spawn, in a process group of its own,
-// and owning it (and its group) until it is reaped.
+// Starting a child process with posix_spawn, in a session (and so a process
+// group) of its own without a controlling terminal, and owning it (and its
+// group) until it is reaped.
 
 #include <sys/types.h>
 
@@ -32,9 +33,9 @@ struct StandardStreams {
   StreamChoice error;
 };
 
-// A started child that has not been reaped yet. It leads a process group of
-// its own, which holds everything it starts unless that moves itself out
-// (setsid, setpgid); kill_group() reaches them all at once.
+// A started child that has not been reaped yet. It leads a session and a
+// process group of its own, which holds everything it starts unless that
+// moves itself out (setsid, setpgid); kill_group() reaches them all at once.
 class [[nodiscard]] SpawnedChild final {
  public:
   SpawnedChild(pid_t pid, posix::UniqueFd pidfd) noexcept : pid_(pid), pidfd_(std::move(pidfd)) {}

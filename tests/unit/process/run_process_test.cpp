@@ -8,7 +8,9 @@
 
 #include "support/process/run_process.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -26,6 +28,7 @@
 #include "support/process/pipe.hpp"
 #include "test_only/address_space.hpp"
 #include "test_only/by_label.hpp"
+#include "test_only/forked_child.hpp"
 #include "test_only/outer_bound.hpp"
 
 namespace {
@@ -358,6 +361,30 @@ TEST(RunProcessDeathTest, CaptureThatCannotGrowIsAnError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(capture_under_address_space_limit(), testing::ExitedWithCode(BAD_ALLOC_EXIT), "");
 #endif
+}
+
+// A child that asks the terminal for input, as ssh and git ask for a
+// passphrase, is not stopped as a background job of the test's terminal
+// (SIGTTIN, until the deadline): it has no controlling terminal, so opening
+// /dev/tty fails at once. The forked child puts itself where a test program
+// run from a shell is: in a session with a terminal.
+TEST(RunProcessTest, ChildThatReadsTheTerminalFindsNoneAndIsNotStopped) {
+  const int status = unit_test::exit_status_of_forked([] {
+    if (::setsid() < 0) return 2;
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return 3;
+    const char* name = ::ptsname(terminal);
+    // Without O_NOCTTY: it becomes this session's controlling terminal.
+    if (name == nullptr || ::open(name, O_RDWR) < 0) return 4;
+    const fixture::process::Command reader{
+        .program = "sh",
+        .search_path = true,
+        .arguments = {"-c", "if read -r line </dev/tty; then echo read; else echo no terminal; fi"},
+        .environment = {"PATH=/usr/bin:/bin"}};
+    const CompletedProcess completed = fixture::process::run_process(reader, "", {Clock::now() + OUTER_BOUND});
+    return completed.stdout_bytes == "no terminal\n" ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0) << "2-4: no terminal could be set up; 1: the child read or was stopped";
 }
 
 }  // namespace
