@@ -3,18 +3,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 
 #include "posix/system_call.hpp"
 
 namespace posix {
 
-bool fill_closed_standard_streams() noexcept {
+ClosedStandardStreams fill_closed_standard_streams() noexcept {
+  ClosedStandardStreams closed;
+  const std::array<bool*, 3> was_closed{&closed.input, &closed.output, &closed.error};
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    *was_closed.at(static_cast<std::size_t>(fd)) = true;
+    if (closed.fill_error != 0) continue;
     // Not close-on-exec: a child started with the same streams gets them too.
     const int null_fd = retry_on_eintr([] { return ::open("/dev/null", O_RDWR); });
-    if (null_fd < 0) return false;
+    if (null_fd < 0) {
+      closed.fill_error = errno;
+      continue;
+    }
     // The lowest free descriptor is `fd` when the ones below it are open,
     // which the loop has made so; a signal handler that opened something
     // meanwhile is put right by the copy.
@@ -22,13 +30,10 @@ bool fill_closed_standard_streams() noexcept {
       const int copied = ::dup2(null_fd, fd);
       const int saved_errno = errno;
       ::close(null_fd);
-      if (copied < 0) {
-        errno = saved_errno;
-        return false;
-      }
+      if (copied < 0) closed.fill_error = saved_errno;
     }
   }
-  return true;
+  return closed;
 }
 
 ScopedSignalDisposition::ScopedSignalDisposition(int signal, void (*handler)(int)) noexcept : signal_(signal) {

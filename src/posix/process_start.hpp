@@ -8,12 +8,23 @@
 
 namespace posix {
 
+// Which of descriptors 0, 1 and 2 were closed when the program started.
+// What the program meant to write to one of those has gone nowhere: a report
+// or a reply bound for it has not been delivered.
+struct ClosedStandardStreams {
+  bool input = false;
+  bool output = false;
+  bool error = false;
+  // 0, or the errno of opening /dev/null for one of them: that one and the
+  // closed ones after it stay closed.
+  int fill_error = 0;
+};
+
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed, so that
 // the next file the program opens cannot become its standard input, output
-// or error (a report file that the console report then writes into). Call it
-// before anything else opens a descriptor. Returns false with errno set when
-// /dev/null cannot be opened; the descriptors already filled stay filled.
-[[nodiscard]] bool fill_closed_standard_streams() noexcept;
+// or error (a report file that the console report then writes into), and
+// says which were closed. Call it before anything else opens a descriptor.
+[[nodiscard]] ClosedStandardStreams fill_closed_standard_streams() noexcept;
 
 // Sets the disposition of one signal while it lives and puts the previous
 // one back (handler, mask and flags) when it goes.

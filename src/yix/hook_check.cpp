@@ -65,6 +65,13 @@ HookReply decide(const RecordInput& input, const HookSettings& settings) {
                                              VERSION_OVERRIDE_VARIABLE + " to a plain version such as 1.2.3");
   }
 
+  // A primer recorded as shown but never seen would not be offered again.
+  if (settings.output_closed) {
+    if (read_recorded_version(*settings.plugin_home) == version) return {};
+    return warning("primer not offered",
+                   "standard output was closed when yix started; the host must read the hook's standard output, "
+                   "and a later run offers the primer again");
+  }
   // Built before the claim, so that nothing is recorded for a primer that
   // could not be written out.
   std::string envelope = pre_tool_use_envelope(primer_text(version));

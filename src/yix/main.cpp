@@ -77,7 +77,7 @@ bool write_bounded(int fd, std::string_view bytes) {
 }
 
 // `yix hook-check`: reads the record, decides, writes the reply.
-int answer_hook_check(const std::vector<std::string>& unknown_arguments) {
+int answer_hook_check(const std::vector<std::string>& unknown_arguments, bool output_closed) {
   std::string warnings;
   if (!unknown_arguments.empty()) {
     std::string listed;
@@ -88,7 +88,8 @@ int answer_hook_check(const std::vector<std::string>& unknown_arguments) {
                                  listed + "; this yix may be older than the host that runs it");
   }
   const yix::RecordInput input = yix::read_record_input(STDIN_FILENO);
-  const yix::HookSettings settings = yix::read_settings([](const char* name) { return std::getenv(name); });
+  yix::HookSettings settings = yix::read_settings([](const char* name) { return std::getenv(name); });
+  settings.output_closed = output_closed;
   const yix::HookReply reply = yix::hook_check(input, settings);
   warnings += reply.err;
   if (!reply.out.empty() && !write_bounded(STDOUT_FILENO, reply.out)) {
@@ -192,7 +193,7 @@ int answer_help(std::span<const std::string_view> topics) {
 // arguments that follow it. --help and --version win over what follows them,
 // as in CLI11- and clap-style tools: `yix -h hook-check` is the help of
 // hook-check.
-int answer(std::span<const std::string_view> arguments) {
+int answer(std::span<const std::string_view> arguments, bool output_closed) {
   bool help_asked = false;
   std::size_t at = 0;
   for (; at < arguments.size() && arguments[at].starts_with('-'); ++at) {
@@ -216,7 +217,7 @@ int answer(std::span<const std::string_view> arguments) {
   if (help_asked || std::any_of(rest.begin(), rest.end(), is_help_option)) {
     return print(STDOUT_FILENO, subcommand_help(*subcommand), EXIT_OK);
   }
-  return answer_hook_check(std::vector<std::string>(rest.begin(), rest.end()));
+  return answer_hook_check(std::vector<std::string>(rest.begin(), rest.end()), output_closed);
 }
 
 }  // namespace
@@ -226,7 +227,7 @@ int main(int argc, char** argv) {
   // become the next file yix opens (its lock, the temporary sentinel). When
   // /dev/null cannot be opened either, a stream stays closed and its writes
   // fail as such, which is reported where they happen.
-  (void)posix::fill_closed_standard_streams();
+  const posix::ClosedStandardStreams closed = posix::fill_closed_standard_streams();
   // First of all, for every path: a reader that has gone away (the host
   // closed our standard output or error) must not end yix by SIGPIPE, nor a
   // file-size limit (ulimit -f) by SIGXFSZ. Each failed write is handled
@@ -235,5 +236,5 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
-  return answer(arguments);
+  return answer(arguments, closed.output);
 }

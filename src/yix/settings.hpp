@@ -21,6 +21,9 @@ struct HookSettings {
   std::optional<std::filesystem::path> plugin_home;
   // True inside an echo-commune relay, where the hook must stay quiet.
   bool echo_commune = false;
+  // True when standard output was closed when yix started: a primer written
+  // there would reach nobody. Set by main, not read from the environment.
+  bool output_closed = false;
 };
 
 // Looks a variable up; nullptr when it is unset. std::getenv in production.

@@ -57,15 +57,19 @@ TEST(LeftByTheParent, IgnoredSigchldStillLetsEveryHookRunBeWaitedFor) {
   EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
 }
 
-// With standard output closed the report file must not become descriptor 1:
-// the console report would be written into it.
-TEST(LeftByTheParent, ClosedStandardOutputKeepsTheConsoleReportOutOfTheReportFile) {
+// With standard output closed the report file must not become descriptor 1
+// (the console report would be written into it), and the console report,
+// which went nowhere, is not a pass: the run ends with 101 and says why.
+TEST(LeftByTheParent, ClosedStandardOutputKeepsTheReportFileWholeAndFailsTheRun) {
   const fixture::TempDir tmpdir;
   const fixture::TempDir reports;
   const ProgramResult run = run_behind(shell_then("exec >&-"), tmpdir, reports.path() / "r.json");
 
-  EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 0)
+  EXPECT_TRUE(WIFEXITED(run.wait_status) && WEXITSTATUS(run.wait_status) == 101)
       << describe_wait_status(run.wait_status) << "\n"
+      << run.stderr_bytes;
+  EXPECT_NE(run.stderr_bytes.find("error: the test report was not written: standard output was closed"),
+            std::string::npos)
       << run.stderr_bytes;
   const std::string text = read_report(reports.path() / "r.json");
   std::optional<JsonReport> report;

@@ -55,8 +55,15 @@ int refuse(const Options& options, std::string_view suite_name, std::string_view
 }
 
 // The report is part of the result: when any of it could not be written the
-// run has not succeeded, whatever the tests did.
-int check_written(const OutputSink& sink, int status) {
+// run has not succeeded, whatever the tests did. Standard output that was
+// closed when the program started holds /dev/null, which takes every write
+// and delivers none.
+int check_written(const OutputSink& sink, bool output_closed_at_start, int status) {
+  if (output_closed_at_start) {
+    return fail_with(
+        "error: the test report was not written: standard output was closed when the program started; start it "
+        "with standard output open (redirect it to /dev/null to discard the report)");
+  }
   if (const std::error_code error = sink.error()) {
     return fail_with(fmt::format("error: failed to write the test report to standard output: {}", error.message()));
   }
@@ -64,6 +71,7 @@ int check_written(const OutputSink& sink, int status) {
 }
 
 struct RunPlan {
+  bool output_closed_at_start = false;
   std::size_t thread_count = 1;
   std::optional<std::chrono::seconds> time_limit;
   std::optional<std::uint64_t> shuffle_seed;
@@ -142,14 +150,15 @@ int run_selection(const Selection& selection, const Options& options, const RunP
   result.totals.filtered_out = selection.filtered_out;
   result.totals.exec_time = std::chrono::steady_clock::now() - start;
   sink.emit([&] { reporter.run_finished(result.totals); });
-  int status = check_written(sink, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
+  int status =
+      check_written(sink, plan.output_closed_at_start, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
   if (const auto error = reports->write_error()) status = fail_with(fmt::format("error: {}", *error));
   end_if_unsafe_to_return(watcher, result, status, *plan.premature_exit_file);
   return status;
 }
 
 int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings,
-                const TestEngine& engine, PrematureExitFile& premature_exit_file) {
+                const TestEngine& engine, PrematureExitFile& premature_exit_file, bool output_closed_at_start) {
   const CommandLine command_line = parse_command_line(argc, argv, process_variable);
   if (const auto* error = std::get_if<CommandLineError>(&command_line)) {
     return refuse(with_engine_requests(error->options_read, engine), error->options_read.program_name, error->message);
@@ -161,7 +170,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
       sink.write_text("\n");
       sink.write_text(settings.help_footer);
     }
-    return check_written(sink, EXIT_TESTS_PASSED);
+    return check_written(sink, output_closed_at_start, EXIT_TESTS_PASSED);
   }
   const Options options = with_engine_requests(std::get<Options>(command_line), engine);
   for (const std::string& warning : options.warnings) report_warning(warning);
@@ -188,10 +197,11 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   if (options.list) {
     OutputSink sink(STDOUT_FILENO);
     sink.emit([&] { write_listing(sink.stream(), selection, options.format); });
-    return check_written(sink, EXIT_TESTS_PASSED);
+    return check_written(sink, output_closed_at_start, EXIT_TESTS_PASSED);
   }
 
   RunPlan plan;
+  plan.output_closed_at_start = output_closed_at_start;
   plan.suite_name = options.program_name;
   plan.premature_exit_file = &premature_exit_file;
   if (options.shuffle) {
@@ -214,11 +224,12 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   // Before anything is opened: a closed standard output or error would
   // otherwise become the first report file, and the console report or the
   // warnings would be written into it.
-  if (!posix::fill_closed_standard_streams()) {
+  const posix::ClosedStandardStreams closed = posix::fill_closed_standard_streams();
+  if (closed.fill_error != 0) {
     return fail_with(
         fmt::format("error: cannot open /dev/null for a closed standard stream: {}; start the program "
                     "with standard input, output and error open",
-                    std::strerror(errno)));
+                    std::strerror(closed.fill_error)));
   }
   // While the harness runs, a closed standard output (or a child's closed
   // pipe) and a file past the file-size limit are write errors to report
@@ -234,7 +245,7 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   try {
     const TestEngine engine = read_test_engine(process_variable);
     PrematureExitFile premature_exit_file(engine.premature_exit_file);
-    return run_checked(tests, argc, argv, settings, engine, premature_exit_file);
+    return run_checked(tests, argc, argv, settings, engine, premature_exit_file, closed.output);
   } catch (const std::exception& error) {
     return fail_with(fmt::format("error: the test harness failed: {}", error.what()));
   }

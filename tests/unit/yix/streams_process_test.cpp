@@ -220,9 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Standard output closed by the host: yix opens /dev/null in its place before
 // it opens anything else, so that no file of its own (the lock, the
-// temporary sentinel) can become descriptor 1. The primer goes nowhere,
-// without a warning, as it would to /dev/null, and the sentinel is whole.
-TEST(ClosedStandardOutputTest, IsNullNotAnotherFile) {
+// temporary sentinel) can become descriptor 1. A primer written there would
+// reach nobody, so none is recorded: one warning says so, and the next run
+// with standard output open offers the primer.
+TEST(ClosedStandardOutputTest, RecordsNothingAndTheNextRunOffersThePrimer) {
   const fixture::TempDir home;
   ChildStreams streams;
   streams.input = std::string(MAIN_RECORD);
@@ -231,9 +232,15 @@ TEST(ClosedStandardOutputTest, IsNullNotAnotherFile) {
   const ChildResult run = run_in(home.path(), streams);
 
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(is_one_warning_line(run.err)) << run.err;
+  EXPECT_NE(run.err.find("standard output was closed"), std::string::npos) << run.err;
+  EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{});
+
+  ChildStreams open_output;
+  open_output.input = std::string(MAIN_RECORD);
+  const ChildResult next = run_in(home.path(), open_output);
+  EXPECT_TRUE(emitted(next)) << next.out;
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), RECORDED_9_9_9);
-  EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{"last-seen-version.json"});
 }
 
 // Standard error whose reader has gone: the warning cannot be delivered,
