@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "hook_processes.hpp"
+#include "paths.hpp"
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
@@ -59,6 +61,43 @@ TEST_P(TimeLimit, EndsTheRunWithACompleteJunitReport) {
 
 INSTANTIATE_TEST_SUITE_P(Gallery, TimeLimit, testing::Values(HookCase{"hangs"}, HookCase{"forks_holding_stdout"}),
                          unit_test::ByLabel());
+
+// A program stopped for longer than the time limit (here with its hook, as
+// a frozen container stops both) is judged on what it saw once it runs
+// again: the stopped time counts against the limit, so the test fails as
+// timed out with its transcript, but no thread is abandoned (the grace had
+// not passed while the program ran) and the test's home is removed.
+TEST(TimeLimitStoppedProgram, GivesUpNoTestAndRemovesItsHome) {
+  const fixture::TempDir tmpdir;
+  const fixture::TempDir scratch;
+  const fs::path hook = scratch.path() / "slow_hook";
+  const fs::path hook_pid = scratch.path() / "hook.pid";
+  {
+    std::ofstream script(hook);
+    script << "#!/bin/sh\necho $$ > '" << hook_pid.string() << "'\nsleep 1\nexec '"
+           << hook_path("well_behaved").string() << "' \"$@\"\n";
+  }
+  fs::permissions(hook, fs::perms::owner_all);
+  // Stops the program and the hook's group for 3 s once the hook has
+  // started, then lets both go on.
+  const std::string stop_both = "\"$@\" & program=$!; i=0; while [ ! -s '" + hook_pid.string() +
+                                "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i + 1)); done; hook=$(cat '" +
+                                hook_pid.string() +
+                                "'); kill -s STOP $program; kill -s STOP -- -$hook; sleep 3; "
+                                "kill -s CONT $program; kill -s CONT -- -$hook; wait $program";
+  const ProgramResult run =
+      run_program({.hook = hook,
+                   .tmpdir = tmpdir.path(),
+                   .arguments = {"--test-timeout", "2", "--exact", "first_install_emits_primer_and_writes_sentinel"},
+                   .wrapper = {"/bin/sh", "-c", stop_both, "sh"}});
+
+  ASSERT_TRUE(WIFEXITED(run.wait_status)) << describe_wait_status(run.wait_status) << "\n" << run.stderr_bytes;
+  EXPECT_EQ(WEXITSTATUS(run.wait_status), 101) << run.stdout_bytes << run.stderr_bytes;
+  EXPECT_EQ(run.stdout_bytes.find("abandoned"), std::string::npos) << run.stdout_bytes;
+  EXPECT_NE(run.stdout_bytes.find("=== yix hook-check: "), std::string::npos) << "no transcript: " << run.stdout_bytes;
+  EXPECT_NE(run.stdout_bytes.find("1 failed"), std::string::npos) << run.stdout_bytes;
+  EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the test's home was left behind";
+}
 
 }  // namespace
 }  // namespace gallery

@@ -138,6 +138,8 @@ class Runner {
     std::shared_ptr<TestThreadState> state;
     Clock::time_point started_at;
     Clock::time_point long_running_at;
+    // No grace of this test ends before it (restart_graces).
+    Clock::time_point grace_floor;
     bool noted_long_running = false;
     std::jthread thread;
   };
@@ -151,7 +153,8 @@ class Runner {
           settings_.launch([record, mode = settings_.capture, &sink = sink_, state, events = events_] {
             run_test_thread(*record, mode, sink, state, events);
           });
-      running_.push_back({record, std::move(state), now, now + settings_.long_running_after, false, std::move(thread)});
+      running_.push_back(
+          {record, std::move(state), now, now + settings_.long_running_after, {}, false, std::move(thread)});
       return true;
     } catch (const std::system_error& error) {
       result_.thread_error = fmt::format("failed to start the thread of test '{}': {}", record->name, error.what());
@@ -161,7 +164,9 @@ class Runner {
 
   // Waits for news or the next mark in time, and acts on what it finds.
   void collect() {
-    RunEvents::News news = events_->wait(next_mark(), signal_);
+    const auto mark = next_mark();
+    RunEvents::News news = events_->wait(mark, signal_);
+    if (mark && Clock::now() - *mark > late_wake_tolerance()) restart_graces();
     note_signal(news.signal);
     for (TestOutcome& outcome : news.finished) {
       const auto it = std::find_if(running_.begin(), running_.end(),
@@ -176,6 +181,32 @@ class Runner {
     note_long_running();
   }
 
+  // A wake-up this far past its mark means the program did not run for a
+  // while: stopped (Ctrl-Z, a debugger, a frozen container) or starved of
+  // the processor. Its tests did not run either, and one that finished just
+  // before has not had the moment it needs to hand its outcome over.
+  Clock::duration late_wake_tolerance() const {
+    return std::max<Clock::duration>(std::chrono::milliseconds(100), settings_.stop_grace / 4);
+  }
+
+  // Gives every running test, and the interruption, a whole grace from now,
+  // so that a test is given up only after its grace has passed while the
+  // program ran. The time limits themselves stay as they are: a stopped
+  // program's time counts against them as any other.
+  void restart_graces() {
+    const auto end = Clock::now() + settings_.stop_grace;
+    for (Running& test : running_) test.grace_floor = end;
+    if (signal_ != 0) interrupt_grace_end_ = std::max(interrupt_grace_end_, end);
+  }
+
+  // When the grace of `test`, past its deadline, runs out; none without a
+  // deadline.
+  std::optional<Clock::time_point> grace_end(const Running& test) const {
+    const auto deadline = test.state->clock.deadline();
+    if (!deadline) return std::nullopt;
+    return std::max(*deadline + settings_.stop_grace, test.grace_floor);
+  }
+
   // Whether the run is interrupted, asking the events without waiting.
   bool interrupted() {
     note_signal(events_->signal());
@@ -188,32 +219,41 @@ class Runner {
     interrupt_grace_end_ = Clock::now() + settings_.stop_grace;
   }
 
-  // The earliest of the long-running notes still due, the deadlines' ends
-  // of grace and the interruption's end of grace.
+  // The earliest of the long-running notes still due, the deadlines, and
+  // while a grace runs (past a deadline, or after an interruption) its end
+  // or the next heartbeat: waking at least that often while a grace runs is
+  // what shows a stop inside it as a late wake-up.
   std::optional<Clock::time_point> next_mark() const {
+    const auto now = Clock::now();
+    const auto heartbeat = now + late_wake_tolerance();
     std::optional<Clock::time_point> earliest;
     const auto consider = [&](Clock::time_point mark) {
       if (!earliest || mark < *earliest) earliest = mark;
     };
     for (const Running& test : running_) {
       if (!test.noted_long_running) consider(test.long_running_at);
-      if (const auto deadline = test.state->clock.deadline()) consider(*deadline + settings_.stop_grace);
+      const auto deadline = test.state->clock.deadline();
+      if (deadline && *deadline > now) {
+        consider(*deadline);
+      } else if (const auto end = grace_end(test)) {
+        consider(std::min(*end, heartbeat));
+      }
     }
-    if (signal_ != 0) consider(interrupt_grace_end_);
+    if (signal_ != 0) consider(std::min(interrupt_grace_end_, heartbeat));
     return earliest;
   }
 
   void give_up_overdue() {
     const auto now = Clock::now();
     for (auto it = running_.begin(); it != running_.end();) {
-      const auto deadline = it->state->clock.deadline();
+      const auto end = grace_end(*it);
       const auto limit = it->state->clock.limit();
       if (signal_ != 0 && now >= interrupt_grace_end_) {
         give_up(it,
                 fmt::format("interrupted by {}; the test did not end within {} s and its thread was abandoned",
                             signal_name(signal_), format_seconds(settings_.stop_grace)),
                 FailureKind::error);
-      } else if (deadline && limit && now >= *deadline + settings_.stop_grace) {
+      } else if (end && limit && now >= *end) {
         give_up(it,
                 fmt::format("test timed out after {} s and did not end within {} s more; its thread was abandoned",
                             limit->count(), format_seconds(settings_.stop_grace)),

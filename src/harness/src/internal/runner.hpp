@@ -8,8 +8,11 @@
 // limit and without an interruption a test that never ends is waited for
 // without bound, as libtest does; the long-running note shows it.
 //
-// A test still running at one of those bounds is reported failed and its
-// thread is abandoned (detached): RunnerResult::abandoned counts them, and
+// A wake-up that comes well after its mark shows that the program was not
+// running (stopped, or starved): every grace then starts again, so that a
+// test that finished meanwhile is collected, not given up. A test still
+// running at one of those bounds is reported failed and its thread is
+// abandoned (detached): RunnerResult::abandoned counts them, and
 // the caller must then end the process without returning to static
 // destructors that the abandoned threads may still use.
 
