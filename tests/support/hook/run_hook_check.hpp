@@ -25,14 +25,10 @@ namespace fixture {
 //  - ends the test with an error when the hook's output cannot be kept for
 //    want of memory ("yix hook-check output could not be kept: out of
 //    memory (std::bad_alloc)"), never judging an empty capture instead;
-//  - fails the test when the run was stopped: "yix hook-check timed out
-//    after N s; killed its process group", or "yix hook-check interrupted by
-//    SIGTERM; killed its process group" ("yix hook-check not started: ..."
-//    when it was stopped before the start);
+//  - fails the test when the run was stopped (the time limit, the run's
+//    interruption), with stop_message() (hook_run.hpp);
 //  - fails the test when an output stream went past its bound of
-//    process::CAPTURE_LIMIT_BYTES: "yix hook-check wrote more than 16 MiB to
-//    stdout; the rest was drained and dropped, so the verdict cannot rest on
-//    it";
+//    process::CAPTURE_LIMIT_BYTES, with cut_message() (hook_run.hpp);
 //  - returns the hook output otherwise, a non-zero exit included.
 // A failure names `where`, the call in the test, as its place.
 //

@@ -2,10 +2,9 @@
 // ENV_LOCK: the one lock that makes the tests run one at a time. Each test
 // holds it from its first step to its last (TestFrame).
 //
-// A hook no longer inherits the test process's environment as it stands:
-// every hook run gets a list built for it (child_environment) that sets the
-// home variables, the version and the guard itself. What the lock still
-// protects:
+// A hook does not take the test process's environment as it stands: every
+// hook run gets a list built for it (child_environment) that sets the home
+// variables, the version and the guard itself. What the lock protects:
 // - The process environment, which every thread shares. EnvGuard changes it
 //   (setenv, unsetenv) while a test on another thread could be reading it
 //   (the snapshot each hook run's list starts from, the lookups of the binary
