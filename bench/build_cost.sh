@@ -36,16 +36,6 @@ measure() {
   cpu=$(awk '{ printf "%.2f\n", $1 + $2 }' <<<"$times")
 }
 
-cat >"$scratch/reference.cpp" <<'EOF'
-#include <bits/stdc++.h>
-int main() {
-  std::vector<int> numbers{3, 1, 2};
-  std::map<int, int> squares;
-  for (const int n : numbers) squares[n] = n * n;
-  return squares.size() == 3 ? 0 : 1;
-}
-EOF
-
 edits=(src/yix/sentinel.cpp tests/support/hook/hook_run.cpp)
 labels=("reference file" "clean build of primer_first_run and yix")
 for edited in "${edits[@]}"; do labels+=("rebuild after editing $edited"); done
@@ -56,10 +46,7 @@ build_programs() { cmake --build "$build" -j 2 --target primer_first_run yix; }
 for ((round = 1; round <= rounds; round++)); do
   echo "build_cost: round $round of $rounds" >&2
   # The reference is short, so one compile of it varies most: three a round.
-  for _ in 1 2 3; do
-    measure g++ -std=c++20 -O2 -g -c "$scratch/reference.cpp" -o "$scratch/reference.o"
-    results[0]+=" $cpu"
-  done
+  results[0]+=" $("$repo/bench/reference_compile.sh" 3 | tr '\n' ' ')"
   rm -rf "$build"
   if ! (cd "$repo" && cmake --preset "$preset" -B "$build") >"$scratch/configure.log" 2>&1; then
     cat "$scratch/configure.log" >&2
