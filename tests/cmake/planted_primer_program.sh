@@ -43,6 +43,11 @@ case $QOR_PLANTED_CASE in
     printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
     summary "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out"
     ;;
+  one_ok_one_ignored)
+    # One verdict line, but a summary that counts an ignored test besides.
+    printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
+    summary "ok. 1 passed; 0 failed; 1 ignored; 0 measured; 5 filtered out"
+    ;;
   ignored)
     printf '\nrunning 1 test\ntest %s ... ignored\n' "$name"
     summary "ok. 0 passed; 0 failed; 1 ignored; 0 measured; 6 filtered out"
