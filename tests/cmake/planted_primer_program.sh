@@ -1,7 +1,8 @@
 #!/bin/sh
 # A stand-in for primer_first_run that behaves as $QOR_PLANTED_CASE says, to
 # show what run_one_primer_test.cmake accepts and what it refuses. Called as
-# the wrapper calls the program: --exact NAME --test-timeout N --color never.
+# the wrapper calls the program: --exact NAME --test-timeout N --color never;
+# in the case lists_two, as discover_primer_tests.cmake calls it.
 name=$2
 summary() { printf '\ntest result: %s; finished in 0.01s\n\n' "$1"; }
 case $QOR_PLANTED_CASE in
@@ -54,6 +55,10 @@ case $QOR_PLANTED_CASE in
     ;;
   no_summary)
     printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
+    ;;
+  lists_two)
+    # The listing the discovery reads (--list --format terse).
+    printf 'first_test: test\nsecond_test: test\n'
     ;;
   hangs)
     # Past the wrapper's own limit; the wrapper kills it.
