@@ -1,7 +1,8 @@
 #!/bin/sh
 # A stand-in for primer_first_run that behaves as $QOR_PLANTED_CASE says, to
 # show what run_one_primer_test.cmake accepts and what it refuses. Called as
-# the wrapper calls the program: --exact NAME --test-timeout N --color never.
+# the wrapper calls the program: --exact NAME --test-timeout N --color never;
+# in the case lists_two, as discover_primer_tests.cmake calls it.
 name=$2
 summary() { printf '\ntest result: %s; finished in 0.01s\n\n' "$1"; }
 case $QOR_PLANTED_CASE in
@@ -43,12 +44,21 @@ case $QOR_PLANTED_CASE in
     printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
     summary "ok. 0 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out"
     ;;
+  one_ok_one_ignored)
+    # One verdict line, but a summary that counts an ignored test besides.
+    printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
+    summary "ok. 1 passed; 0 failed; 1 ignored; 0 measured; 5 filtered out"
+    ;;
   ignored)
     printf '\nrunning 1 test\ntest %s ... ignored\n' "$name"
     summary "ok. 0 passed; 0 failed; 1 ignored; 0 measured; 6 filtered out"
     ;;
   no_summary)
     printf '\nrunning 1 test\ntest %s ... ok\n' "$name"
+    ;;
+  lists_two)
+    # The listing the discovery reads (--list --format terse).
+    printf 'first_test: test\nsecond_test: test\n'
     ;;
   hangs)
     # Past the wrapper's own limit; the wrapper kills it.

@@ -252,6 +252,9 @@ struct RefusalCase {
   const char* variable;  // set to `value` for the run
   const char* value;
   const char* reason;  // the refusal as the report names it
+  // Which reports the refused run asks for: every kind (the JSON console, a
+  // JUnit and a JSON file, the log), or the log alone, its only report.
+  enum class Reports { every_kind, log_alone } reports = Reports::every_kind;
 };
 
 class RefusedRunReportTest : public ReportFileTest, public testing::WithParamInterface<RefusalCase> {};
@@ -262,16 +265,28 @@ TEST_P(RefusedRunReportTest, ReplacesEveryReportWithOneErrorNamingTheRefusal) {
                                  "--logfile", path("run.log"), "a_ok"})
                 .status,
             0);
+  const std::string earlier_junit = read(path("r.xml"));
   g_bodies_run = 0;
   const ScopedEnv variable(c.variable, c.value);
-  std::vector<std::string> args = {
-      "--format",  "json",         "--report", "junit=" + path("r.xml"), "--report", "json=" + path("r.json"),
-      "--logfile", path("run.log")};
+  std::vector<std::string> args = {"--logfile", path("run.log")};
+  if (c.reports == RefusalCase::Reports::every_kind) {
+    args.insert(args.end(),
+                {"--format", "json", "--report", "junit=" + path("r.xml"), "--report", "json=" + path("r.json")});
+  }
   args.insert(args.end(), c.args.begin(), c.args.end());
   const auto run = run_captured(TABLE, args);
 
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(g_bodies_run, 0);
+  EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+  EXPECT_EQ(read(path("run.log")), "failed configuration\n");
+  if (c.reports == RefusalCase::Reports::log_alone) {
+    // The pretty console says no more than standard error, and a report not
+    // asked for is left as it was.
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read(path("r.xml")), earlier_junit);
+    return;
+  }
   const std::string message = std::string("run refused: ") + c.reason;
   const std::string junit = read(path("r.xml"));
   EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
@@ -292,7 +307,6 @@ TEST_P(RefusedRunReportTest, ReplacesEveryReportWithOneErrorNamingTheRefusal) {
     EXPECT_NE(events[2]["stdout"].get<std::string>().find(message), std::string::npos) << stream;
     EXPECT_EQ(events[3]["failed"], 1) << stream;
   }
-  EXPECT_EQ(read(path("run.log")), "failed configuration\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,7 +323,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--test-timeout=0"},
                     "QOR_TEST_TIMEOUT",
                     nullptr,
-                    "--test-timeout must be a whole number of seconds from 1 to 31536000, got \"0\""}),
+                    "--test-timeout must be a whole number of seconds from 1 to 31536000, got \"0\""},
+        RefusalCase{"shard_variable_with_the_log_alone",
+                    {},
+                    "TEST_SHARD_INDEX",
+                    "1",
+                    "TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not; set both to run one shard, or neither",
+                    RefusalCase::Reports::log_alone}),
     unit_test::ByLabel());
 
 }  // namespace

@@ -111,12 +111,15 @@ TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
 std::atomic<bool> g_released{false};
 std::atomic<bool> g_blocking{false};
 
-// Its warnings: one reported, one that stands only if it is given up.
+// Its warnings: one reported, one that stands only if it is given up. A
+// third, that would have stood only if it was given up, it lets go of
+// before it blocks: put right, it is in no report.
 const std::vector<std::string> BLOCKING_WARNINGS = {"reported before blocking", "left if given up"};
 
 void blocks_until_released() {
   harness::test_output() << "before blocking\n";
   harness::report_warning(BLOCKING_WARNINGS[0]);
+  { const harness::WarningIfAbandoned put_right("put right before blocking"); }
   const harness::WarningIfAbandoned left(BLOCKING_WARNINGS[1]);
   g_blocking = true;
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);

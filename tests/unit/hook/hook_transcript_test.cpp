@@ -162,6 +162,13 @@ std::vector<TranscriptCase> transcript_cases() {
   not_started.started = false;
   not_started.stopped = StopReason::deadline;
 
+  // A home under a directory whose name has a space: the line can be pasted.
+  HookRun spaced_value = beside_program_run();
+  spaced_value.home = "/h b";
+  spaced_value.environment = {{"QOR_HOME", "/h b"}, {"YIX_ECHO_COMMUNE", "1"}, {"YIX_SESSION_ID", std::nullopt}};
+  spaced_value.output = HookOutput{ExitStatus(W_EXITCODE(0, 0)), "", ""};
+  spaced_value.duration = milliseconds(3);
+
   return {
       {"exit_code_launcher_and_streams", through_launcher,
        "=== yix hook-check: exit status: 3 after 2.5 ms\n"
@@ -204,6 +211,21 @@ std::vector<TranscriptCase> transcript_cases() {
            "stdout (0 bytes)\n"
            "stderr (0 bytes)\n" +
            REPRODUCE_LINE},
+      {"env_value_with_a_space_quoted", spaced_value,
+       "=== yix hook-check: exit status: 0 after 3.0 ms\n"
+       "command: /b/bin/yix hook-check\n"
+       "binary: /b/bin/yix (beside the program)\n"
+       "env set: QOR_HOME='/h b'\n"
+       "env set: YIX_ECHO_COMMUNE=1\n"
+       "env removed: YIX_SESSION_ID\n"
+       "home before: " +
+           EMPTY_HOME +
+           "stdin (2 bytes):\n"
+           "| {}\n"
+           "stdout (0 bytes)\n"
+           "stderr (0 bytes)\n"
+           "home after: " +
+           EMPTY_HOME + REPRODUCE_LINE},
   };
 }
 

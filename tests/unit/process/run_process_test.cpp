@@ -324,6 +324,31 @@ TEST(RunProcess, DeadlineHoldsWhenOutputNeverPauses) {
   EXPECT_LT(took, SHORT_LIMIT + margin) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
 }
 
+// A child without output pipes: nothing but its exit ends the run. Without
+// a pidfd the runner has to ask for that exit on its own; a runner that only
+// waited for the deadline would come back with it, a long time later. The
+// deadline is far beyond any start-up on a loaded machine, and the run has
+// to end within a third of it.
+TEST(RunProcess, ChildWithoutOutputPipesIsSeenToExitLongBeforeTheDeadline) {
+  constexpr std::chrono::seconds far_deadline{45};
+  RunOptions options;
+  options.standard_input = StreamChoice::null_device();
+  options.standard_output = StreamChoice::null_device();
+  options.standard_error = StreamChoice::null_device();
+  options.stop = {Clock::now() + far_deadline, -1};
+  const auto started = Clock::now();
+  std::optional<CompletedProcess> completed;
+  try {
+    completed = fixture::process::run_process(child_double("exit=3"), options);
+  } catch (const RunStopped& error) {
+    FAIL() << "the run was stopped: " << error.what();
+  }
+  const auto took = Clock::now() - started;
+  ASSERT_TRUE(completed.has_value());
+  EXPECT_TRUE(WIFEXITED(completed->wait_status) && WEXITSTATUS(completed->wait_status) == 3) << completed->wait_status;
+  EXPECT_LT(took, far_deadline / 3) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
+}
+
 TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {
   RunOptions options;
   options.input = "x";
