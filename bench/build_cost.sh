@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # What building the two programs costs, in CPU seconds (user + system, the
 # compiler's and the linker's included) and as a multiple of compiling one
 # reference file: <bits/stdc++.h>, a vector and a map, g++ -O2 -g. The
@@ -16,9 +16,14 @@
 # on a quiet machine: CPU time grows with the load, and a virtual machine's
 # varies from round to round by a tenth.
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 rounds=${1:-3}
 preset=${2:-default}
-repo=$(cd "$(dirname "$0")/.." && pwd)
+repo=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/build-cost.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export CCACHE_DISABLE=1

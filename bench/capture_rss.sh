@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # Peak memory of one test of primer_first_run against two hooks that flood
 # it, each within a budget:
 #   - a hook that reads its record and writes 1 GiB to standard output
@@ -14,6 +14,11 @@
 #
 #   bench/capture_rss.sh [BIN_DIR]     (default: build/bin)
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 bin=$(realpath "${1:-build/bin}")
 [[ -x /usr/bin/time ]] || { echo "needs GNU time (apt-get install time)" >&2; exit 1; }
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # How much primer_first_run costs beyond the hook runs it makes: times the
 # whole suite (seven tests, eight `yix hook-check` runs) against
 # eight_hook_runs, a minimal C driver that makes the same eight runs in
@@ -10,6 +10,11 @@
 # Run it on a quiet machine: anything else competing for the cores spoils
 # the ratio.
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 bin=$(realpath "${1:-build/bin}")
 command -v hyperfine >/dev/null || { echo "needs hyperfine (scripts/ensure-deps hyperfine)" >&2; exit 1; }
 [[ -x $bin/eight_hook_runs ]] || { echo "needs $bin/eight_hook_runs (build the target eight_hook_runs)" >&2; exit 1; }

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # Start-up cost of `yix hook-check`, which the agent pays before every tool
 # use, measured against /bin/true with hyperfine:
 #   silent   - the sentinel already records the running version (the common case)
@@ -14,6 +14,11 @@
 # Usage: bench/yix_startup.sh path/to/yix [extra hyperfine options...]
 #        RUNS=N sets the runs per command (default 1000).
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 
 yix=${1:?usage: $0 path/to/yix [hyperfine options...]}
 shift

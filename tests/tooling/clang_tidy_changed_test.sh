@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # scripts/clang-tidy-changed against a small project and a stand-in
 # clang-tidy that logs each file it is given and finds a problem in any file
 # holding the word PLANTED_PROBLEM: each change must make exactly the files
@@ -6,6 +6,11 @@
 # taken as passed.
 #   clang_tidy_changed_test.sh SCRIPT
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 script=$(realpath "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/clang-tidy-changed.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
