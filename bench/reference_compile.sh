@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # The machine's speed today, as the CPU seconds (user + system) of compiling
 # one reference file: <bits/stdc++.h>, a vector and a map, g++ -O2 -g. Build
 # and test times are judged as multiples of it, which holds across machines
@@ -8,6 +8,11 @@
 #
 # Compiles it COUNT times and prints each compile's CPU seconds, one a line.
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 count=${1:-3}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/reference-compile.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -1,4 +1,4 @@
-#!/usr/bin/env bash
+#!/usr/bin/env -S bash -p
 # scripts/check-docs against a small documentation tree: the tree as written
 # passes, also under a caller's CDPATH, SHELLOPTS=noclobber and BASH_ENV; each
 # fault planted in it (a link to no file, an anchor to no heading, a marked
@@ -8,6 +8,11 @@
 # that names the place.
 #   check_docs_test.sh SCRIPT
 set -euo pipefail
+# bash -p (the first line): the caller's BASH_ENV, SHELLOPTS, BASHOPTS, CDPATH
+# and exported functions do not reach this script. Nor, but for the
+# functions, the programs it starts:
+export -n SHELLOPTS BASHOPTS
+unset BASH_ENV ENV CDPATH GLOBIGNORE
 script=$(realpath -- "$1")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-docs-test.XXXXXX")
 trap 'rm -rf -- "$scratch"' EXIT
