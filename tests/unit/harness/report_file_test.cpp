@@ -2,6 +2,7 @@
 // at every moment; refused before any test runs when a path cannot take a
 // report or two reports would share one file; and, when the run itself is
 // refused, replaced by a report that says so.
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -105,6 +106,76 @@ TEST_F(ReportFileTest, AJunitFileInADirectoryThatTakesNoFileStopsTheRunBeforeAny
   EXPECT_EQ(g_bodies_run, 0);
   EXPECT_NE(run.err.find("error: cannot create the report file /proc/harness-report.xml: "), std::string::npos)
       << run.err;
+}
+
+// Makes every thread started after it fail to start (pthread_create
+// answers EAGAIN): the default stack becomes larger than any address space.
+// Works for root as for anyone and under the sanitizers, and a
+// DefaultThreadStack restores the default when the run is over.
+void a_refuses_new_threads() {
+  pthread_attr_t huge_stack;
+  ASSERT_EQ(::pthread_attr_init(&huge_stack), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&huge_stack, std::size_t{1} << 50), 0);
+  ASSERT_EQ(::pthread_setattr_default_np(&huge_stack), 0);
+  ::pthread_attr_destroy(&huge_stack);
+}
+
+// Puts back, when it goes, the default thread attributes it found.
+class [[nodiscard]] DefaultThreadStack {
+ public:
+  DefaultThreadStack() { saved_ = ::pthread_getattr_default_np(&attributes_) == 0; }
+  DefaultThreadStack(const DefaultThreadStack&) = delete;
+  DefaultThreadStack& operator=(const DefaultThreadStack&) = delete;
+  ~DefaultThreadStack() {
+    if (!saved_) return;
+    ::pthread_setattr_default_np(&attributes_);
+    ::pthread_attr_destroy(&attributes_);
+  }
+  [[nodiscard]] bool saved() const { return saved_; }
+
+ private:
+  pthread_attr_t attributes_{};
+  bool saved_ = false;
+};
+
+// The second test's thread cannot start: the run ends with 101 as before,
+// and every report, the console's in each format among them, names the
+// error and closes with the run (JUnit counts an error, the JSON stream ends
+// with its suite event), instead of a green page of zero tests.
+TEST_F(ReportFileTest, ATestThreadThatCannotStartIsAnErrorInEveryReport) {
+  static constexpr TestRecord THREADS_REFUSED[] = {record("a_refuses_new_threads", &a_refuses_new_threads),
+                                                   record("b_cannot_start", &passes), record("c_not_run", &passes)};
+  const std::string message = "failed to start the thread of test 'b_cannot_start': ";
+  for (const char* console : {"pretty", "terse", "json", "junit"}) {
+    SCOPED_TRACE(console);
+    const DefaultThreadStack restored;
+    ASSERT_TRUE(restored.saved());
+    const auto run =
+        run_captured(THREADS_REFUSED, {"--test-threads", "1", "--format", console, "--report", "junit=" + path("r.xml"),
+                                       "--report", "json=" + path("r.json"), "--logfile", path("run.log")});
+    EXPECT_EQ(run.status, 101);
+    EXPECT_EQ(g_bodies_run, 0);
+    EXPECT_NE(run.err.find("error: " + message), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("failed to start the thread of test "), std::string::npos) << run.out;
+
+    const std::string junit = read(path("r.xml"));
+    EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
+    EXPECT_NE(junit.find(R"(tests="3" failures="0" errors="1" skipped="1")"), std::string::npos) << junit;
+    EXPECT_NE(junit.find(R"(<error message="failed to start the thread of test )"), std::string::npos) << junit;
+
+    const std::vector<json> events = json_lines(read(path("r.json")));
+    ASSERT_EQ(events.size(), 8u) << read(path("r.json"));
+    EXPECT_EQ(events[4]["name"], "b_cannot_start");
+    EXPECT_EQ(events[4]["event"], "failed");
+    EXPECT_NE(events[4]["stdout"].get<std::string>().find(message), std::string::npos) << events[4];
+    EXPECT_EQ(events[6]["event"], "ignored");
+    EXPECT_EQ(events.back()["type"], "suite");
+    EXPECT_EQ(events.back()["event"], "failed");
+    EXPECT_EQ(events.back()["failed"], 1);
+    EXPECT_EQ(events.back()["ignored"], 1);
+
+    EXPECT_EQ(read(path("run.log")), "ok a_refuses_new_threads\nfailed b_cannot_start\nignored c_not_run\n");
+  }
 }
 
 // Two runs at one path: each replaces the file whole, so what is left is
