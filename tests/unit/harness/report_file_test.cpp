@@ -263,8 +263,100 @@ INSTANTIATE_TEST_SUITE_P(
                                                                      "json=" + (d / "again" / "new").string(),
                                                                      "--report", "junit=" + (d / "new").string()};
                                    },
-                                   "--report json=@/again/new", "--report junit=@/new"}),
+                                   "--report json=@/again/new", "--report junit=@/new"},
+                    SharedFileCase{"link_to_a_new_file",
+                                   [](const fs::path& d) {
+                                     fs::create_symlink("r.json", d / "link.log");
+                                     return std::vector<std::string>{"--report", "json=" + (d / "r.json").string(),
+                                                                     "--logfile", (d / "link.log").string()};
+                                   },
+                                   "--report json=@/r.json", "--logfile @/link.log"},
+                    SharedFileCase{"chain_of_relative_links_to_a_new_file",
+                                   [](const fs::path& d) {
+                                     fs::create_directory(d / "sub");
+                                     fs::create_symlink("sub/second", d / "first");
+                                     fs::create_symlink("../new", d / "sub" / "second");
+                                     return std::vector<std::string>{"--report", "junit=" + (d / "new").string(),
+                                                                     "--report", "json=" + (d / "first").string()};
+                                   },
+                                   "--report junit=@/new", "--report json=@/first"}),
     unit_test::ByLabel());
+
+// A path through symbolic links to a file not there yet; `make` lays the
+// links in the directory and returns the path to give.
+struct LinkedFileCase {
+  const char* label;
+  std::function<std::string(const fs::path& dir)> make;
+  const char* target;  // where the report must be, below the directory
+};
+
+class LinkedReportFileTest : public ReportFileTest, public testing::WithParamInterface<LinkedFileCase> {};
+
+// Every report goes where the links lead, as it does to a file that exists:
+// the link stays, and nothing is written beside it.
+TEST_P(LinkedReportFileTest, WritesTheFileTheLinksLeadTo) {
+  const std::string given = GetParam().make(dir_);
+  const fs::path target = dir_ / GetParam().target;
+  for (const char* option : {"junit", "json", "log"}) {
+    SCOPED_TRACE(option);
+    fs::remove(target);
+    const std::vector<std::string> args = option == std::string_view("log")
+                                              ? std::vector<std::string>{"--logfile", given, "a_ok"}
+                                              : std::vector<std::string>{"--report", option + ("=" + given), "a_ok"};
+    const auto run = run_captured(TABLE, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(given)) << given;
+    const std::string report = read(target.string());
+    if (option == std::string_view("junit")) {
+      EXPECT_EQ(harness_test::xml_problem(report), "") << report;
+      EXPECT_NE(report.find(R"(name="a_ok")"), std::string::npos) << report;
+    } else if (option == std::string_view("json")) {
+      const std::vector<json> events = json_lines(report);
+      ASSERT_FALSE(events.empty()) << target;
+      EXPECT_EQ(events.back()["type"], "suite") << report;
+    } else {
+      EXPECT_EQ(report, "ok a_ok\n");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedReportFileTest,
+                         testing::Values(LinkedFileCase{"relative_link_into_a_directory",
+                                                        [](const fs::path& d) {
+                                                          fs::create_directory(d / "artifacts");
+                                                          fs::create_symlink("artifacts/report", d / "report");
+                                                          return (d / "report").string();
+                                                        },
+                                                        "artifacts/report"},
+                                         LinkedFileCase{"absolute_link",
+                                                        [](const fs::path& d) {
+                                                          fs::create_symlink(d / "elsewhere", d / "link");
+                                                          return (d / "link").string();
+                                                        },
+                                                        "elsewhere"},
+                                         // A target read against the directory that the path
+                                         // gave ("deep", itself a link) would land in the
+                                         // directory itself.
+                                         LinkedFileCase{"relative_target_read_from_its_links_real_directory",
+                                                        [](const fs::path& d) {
+                                                          fs::create_directories(d / "sub" / "inner");
+                                                          fs::create_directory_symlink("sub/inner", d / "deep");
+                                                          fs::create_symlink("deep/x", d / "link");
+                                                          fs::create_symlink("../y", d / "sub" / "inner" / "x");
+                                                          return (d / "link").string();
+                                                        },
+                                                        "sub/y"},
+                                         LinkedFileCase{"chain_of_forty_links",
+                                                        [](const fs::path& d) {
+                                                          for (int i = 0; i < 40; ++i) {
+                                                            fs::create_symlink(
+                                                                i == 39 ? "end" : "l" + std::to_string(i + 1),
+                                                                d / ("l" + std::to_string(i)));
+                                                          }
+                                                          return (d / "l0").string();
+                                                        },
+                                                        "end"}),
+                         unit_test::ByLabel());
 
 // Not a regular file; `make` creates it at the path and returns the path.
 struct OddFileCase {
@@ -312,7 +404,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 "a socket"},
                     OddFileCase{"directory", [](const fs::path& d) { return (d / ".").string(); }, "a directory"},
                     OddFileCase{"other_device", [](const fs::path&) { return std::string("/dev/zero"); },
-                                "a character device"}),
+                                "a character device"},
+                    OddFileCase{"loop_of_links",
+                                [](const fs::path& d) {
+                                  fs::create_symlink("b", d / "a");
+                                  fs::create_symlink("a", d / "b");
+                                  return (d / "a").string();
+                                },
+                                "behind a loop of symbolic links"},
+                    OddFileCase{"chain_of_forty_one_links",
+                                [](const fs::path& d) {
+                                  for (int i = 0; i < 41; ++i) {
+                                    fs::create_symlink(i == 40 ? "end" : "l" + std::to_string(i + 1),
+                                                       d / ("l" + std::to_string(i)));
+                                  }
+                                  return (d / "l0").string();
+                                },
+                                "behind a loop of symbolic links, or a chain of more than 40"}),
     unit_test::ByLabel());
 
 // A run refused before any test replaces the reports an earlier, passing run
