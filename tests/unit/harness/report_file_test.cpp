@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/file_bytes.hpp"
+#include "test_only/forked_child.hpp"
 #include "test_only/scoped_env.hpp"
 #include "test_only/scratch_dir.hpp"
 #include "test_only/xml_well_formed.hpp"
@@ -176,6 +178,83 @@ TEST_F(ReportFileTest, ATestThreadThatCannotStartIsAnErrorInEveryReport) {
 
     EXPECT_EQ(read(path("run.log")), "ok a_refuses_new_threads\nfailed b_cannot_start\nignored c_not_run\n");
   }
+}
+
+// What a run of a_ok left in each of the three report files, as the
+// failures of a check name it; empty when each holds its whole report.
+std::string passing_reports_problem(const std::string& junit, const std::string& json_stream, const std::string& log) {
+  std::string problem;
+  if (const std::string xml = harness_test::xml_problem(junit);
+      !xml.empty() || junit.find(R"(name="a_ok")") == std::string::npos) {
+    problem += "JUnit: " + xml + "\n" + junit + "\n";
+  }
+  const std::vector<json> events = json_lines(json_stream);
+  if (events.empty() || events.back()["type"] != "suite" || events.back()["event"] != "ok") {
+    problem += "JSON:\n" + json_stream + "\n";
+  }
+  if (log != "ok a_ok\n") problem += "log:\n" + log + "\n";
+  return problem;
+}
+
+// A name as long as a directory entry takes (NAME_MAX) takes every report,
+// and the JUnit file is still replaced whole, through a rename (a new
+// inode), not written over in place: its temporary is named apart from it,
+// no longer than it.
+TEST_F(ReportFileTest, ANameAsLongAsADirectoryEntryTakesEveryReport) {
+  const std::string longest(NAME_MAX, 'r');
+  for (const char* kind : {"junit", "json", "log"}) {
+    SCOPED_TRACE(kind);
+    const fs::path directory = dir_ / kind;
+    fs::create_directory(directory);
+    const std::string file = (directory / longest).string();
+    write(file, "old");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::vector<std::string> args = kind == std::string_view("log")
+                                              ? std::vector<std::string>{"--logfile", file, "a_ok"}
+                                              : std::vector<std::string>{"--report", kind + ("=" + file), "a_ok"};
+    const auto run = run_captured(TABLE, args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, kind == std::string_view("junit")) << "replaced rather than rewritten";
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+  }
+  EXPECT_EQ(passing_reports_problem(read((dir_ / "junit" / longest).string()), read((dir_ / "json" / longest).string()),
+                                    read((dir_ / "log" / longest).string())),
+            "");
+}
+
+// A report file that the user may write, in a directory that they may not:
+// JUnit's file takes its report in place, as the line reports do. Root
+// ignores the directory's mode, so the run drops it in a forked child, as
+// the fixture's tests do.
+TEST_F(ReportFileTest, AWritableFileInADirectoryTheUserCannotWriteTakesEveryReport) {
+  const fs::path locked = dir_ / "locked";
+  fs::create_directory(locked);
+  for (const char* name : {"r.xml", "r.json", "run.log"}) {
+    write((locked / name).string(), "old");
+    fs::permissions(locked / name, fs::perms::all);
+  }
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+
+  const int status = unit_test::exit_status_of_forked([&] {
+    if (!unit_test::drop_root()) return 10;
+    const auto run = run_captured(
+        TABLE, {"--report", "junit=" + (locked / "r.xml").string(), "--report", "json=" + (locked / "r.json").string(),
+                "--logfile", (locked / "run.log").string(), "a_ok"});
+    if (run.status != 0) ::dprintf(STDERR_FILENO, "%s", run.err.c_str());
+    return run.status;
+  });
+  fs::permissions(locked, fs::perms::all);  // for the scratch directory's removal
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(passing_reports_problem(read((locked / "r.xml").string()), read((locked / "r.json").string()),
+                                    read((locked / "run.log").string())),
+            "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 3);
 }
 
 // Two runs at one path: each replaces the file whole, so what is left is
