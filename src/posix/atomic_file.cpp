@@ -23,8 +23,6 @@ constexpr std::size_t SUFFIX_LENGTH = 6;
 // wrong (a full directory of temporaries), and the last error is reported.
 constexpr int MAX_NAME_TRIES = 100;
 
-std::string temporary_prefix(std::string_view name) { return "." + std::string(name) + "."; }
-
 std::string random_suffix() {
   std::array<unsigned char, SUFFIX_LENGTH> random{};
   std::size_t got = 0;
@@ -44,12 +42,12 @@ std::string random_suffix() {
 // Removes the temporary file unless it has been renamed into place.
 class [[nodiscard]] TemporaryFile {
  public:
-  // Creates directory/.name.XXXXXX exclusively (O_EXCL never opens anything
-  // that already exists, link or not), with mode 0666 less the umask, as any
-  // file the user creates (mkstemp would force 0600).
-  TemporaryFile(const std::filesystem::path& directory, std::string_view name) {
+  // Creates directory/<prefix>XXXXXX exclusively (O_EXCL never opens
+  // anything that already exists, link or not), with mode 0666 less the
+  // umask, as any file the user creates (mkstemp would force 0600).
+  TemporaryFile(const std::filesystem::path& directory, std::string_view prefix) {
     for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
-      path_ = (directory / (temporary_prefix(name) + random_suffix())).string();
+      path_ = (directory / (std::string(prefix) + random_suffix())).string();
       fd_ = posix::UniqueFd(
           posix::retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
       if (fd_.valid()) return;
@@ -87,8 +85,11 @@ struct DirCloser {
 
 }  // namespace
 
-void replace_file_atomically(const std::filesystem::path& directory, std::string_view name, std::string_view content) {
-  TemporaryFile temporary(directory, name);
+std::string temporary_prefix_of(std::string_view name) { return "." + std::string(name) + "."; }
+
+void replace_file_atomically(const std::filesystem::path& directory, std::string_view name, std::string_view content,
+                             std::string_view temporary_prefix) {
+  TemporaryFile temporary(directory, temporary_prefix);
   if (!posix::write_all(temporary.fd(), content)) throw posix::os_error(errno, "write " + temporary.path());
   // No fsync before the rename: it would cost the agent milliseconds on the
   // emitting run, and the worst a power cut can do without it is leave an
@@ -101,7 +102,7 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
   temporary.mark_renamed();
 }
 
-void remove_stale_temporaries(int directory_fd, std::string_view name) noexcept {
+void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefix) noexcept {
   // A descriptor of its own for the listing: readdir moves the offset of the
   // open file description, which a dup() would share with the caller's.
   const int listing_fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -111,14 +112,8 @@ void remove_stale_temporaries(int directory_fd, std::string_view name) noexcept 
     ::close(listing_fd);
     return;
   }
-  std::string prefix;
-  try {
-    prefix = temporary_prefix(name);
-  } catch (...) {
-    return;  // out of memory: the leftovers wait for a later run
-  }
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (is_temporary_of(entry->d_name, prefix)) ::unlinkat(directory_fd, entry->d_name, 0);
+    if (is_temporary_of(entry->d_name, temporary_prefix)) ::unlinkat(directory_fd, entry->d_name, 0);
   }
 }
 

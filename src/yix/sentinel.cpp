@@ -61,10 +61,11 @@ Claim claim_sentinel(const std::filesystem::path& home, std::string_view version
   const DirectoryLock lock(home, lock_timeout);
   // Writers create temporaries only under this lock, so any found now
   // belong to writers that died before their rename.
-  posix::remove_stale_temporaries(lock.fd(), SENTINEL_FILE_NAME);
+  const std::string temporaries = posix::temporary_prefix_of(SENTINEL_FILE_NAME);
+  posix::remove_stale_temporaries(lock.fd(), temporaries);
   // Another run may have claimed while this one waited for the lock.
   if (records(home, version)) return Claim::already_recorded;
-  posix::replace_file_atomically(home, SENTINEL_FILE_NAME, content);
+  posix::replace_file_atomically(home, SENTINEL_FILE_NAME, content, temporaries);
   return Claim::claimed;
 }
 

@@ -3,6 +3,7 @@
 // limits without touching the test process, and waits for it within a bound.
 
 #include <signal.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,14 @@
 #include <thread>
 
 namespace unit_test {
+
+// The user and group that a child runs as once it has dropped root.
+inline constexpr uid_t NOBODY = 65534;
+
+// Drops root, which would otherwise ignore every permission and prove
+// nothing about them: for a forked child only, since it cannot be undone.
+// False when it cannot; true at once for a process that is not root.
+[[nodiscard]] inline bool drop_root() { return ::geteuid() != 0 || (::setgid(NOBODY) == 0 && ::setuid(NOBODY) == 0); }
 
 // Longer than OUTER_BOUND: the slowest child removes thousands of entries,
 // which a sanitizer build makes slow. Only a hang comes near it.

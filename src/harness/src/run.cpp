@@ -141,17 +141,14 @@ int run_selection(const Selection& selection, const Options& options, const RunP
     return status;
   }
   RunnerResult result = run_selected(selection.tests, reporter, sink, runner_settings);
-  if (result.thread_error) {
-    const int status = fail_with(fmt::format("error: {}", *result.thread_error));
-    end_if_unsafe_to_return(watcher, result, status, *plan.premature_exit_file);
-    return status;
-  }
-
   result.totals.filtered_out = selection.filtered_out;
   result.totals.exec_time = std::chrono::steady_clock::now() - start;
+  // Closed after a thread that could not start too: the test it was for is
+  // an error in the report, which must not end short as if cut off.
   sink.emit([&] { reporter.run_finished(result.totals); });
   int status =
       check_written(sink, plan.output_closed_at_start, result.totals.success() ? EXIT_TESTS_PASSED : EXIT_TESTS_FAILED);
+  if (result.thread_error) status = fail_with(fmt::format("error: {}", *result.thread_error));
   if (const auto error = reports->write_error()) status = fail_with(fmt::format("error: {}", *error));
   end_if_unsafe_to_return(watcher, result, status, *plan.premature_exit_file);
   return status;

@@ -32,7 +32,11 @@ class RecordingReporter final : public Reporter {
   void run_started(const RunStart&) override {}
   void test_started(const harness::TestRecord& test) override { add("started", test); }
   void test_running_long(const harness::TestRecord& test) override { add("long", test); }
-  void test_finished(const TestOutcome& outcome) override { add("finished", *outcome.record); }
+  void test_finished(const TestOutcome& outcome) override {
+    add("finished", *outcome.record);
+    const std::lock_guard lock(mutex_);
+    outcomes_.push_back(outcome);
+  }
   void run_finished(const RunTotals&) override {}
 
   bool wait_for(const std::string& event) {
@@ -46,6 +50,11 @@ class RecordingReporter final : public Reporter {
     return events_;
   }
 
+  std::vector<TestOutcome> outcomes() {
+    std::lock_guard lock(mutex_);
+    return outcomes_;
+  }
+
  private:
   void add(const char* event, const harness::TestRecord& test) {
     std::lock_guard lock(mutex_);
@@ -56,6 +65,7 @@ class RecordingReporter final : public Reporter {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::string> events_;
+  std::vector<TestOutcome> outcomes_;
 };
 
 RecordingReporter* g_reporter = nullptr;
@@ -87,6 +97,8 @@ std::jthread launch_once(std::function<void()> work) {
   return std::jthread(std::move(work));
 }
 
+// The test whose thread could not start is an error, the ones after it are
+// not run, and every started test is finished, so that a report closes.
 TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
   static constexpr harness::TestRecord TABLE[] = {record("first", &quick), record("second", &quick),
                                                   record("third", &quick)};
@@ -100,10 +112,22 @@ TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
 
   const RunnerResult result = run_selected(tests, reporter, sink, settings);
 
-  ASSERT_TRUE(result.thread_error.has_value());
-  EXPECT_NE(result.thread_error->find("'second'"), std::string::npos) << *result.thread_error;
+  const std::string error =
+      "failed to start the thread of test 'second': pthread_create: Resource temporarily unavailable";
+  EXPECT_EQ(result.thread_error, error);
   EXPECT_EQ(result.totals.passed, 1u);
-  EXPECT_EQ(reporter.events(), (std::vector<std::string>{"started first", "started second", "finished first"}));
+  EXPECT_EQ(result.totals.failed, 1u);
+  EXPECT_EQ(result.totals.ignored, 1u);
+  EXPECT_EQ(reporter.events(), (std::vector<std::string>{"started first", "started second", "finished second",
+                                                         "finished first", "started third", "finished third"}));
+  const std::vector<TestOutcome> outcomes = reporter.outcomes();
+  ASSERT_EQ(outcomes.size(), 3u);
+  EXPECT_EQ(outcomes[0].status, TestStatus::failed);
+  ASSERT_TRUE(outcomes[0].failure.has_value());
+  EXPECT_EQ(outcomes[0].failure.value().message, error);
+  EXPECT_EQ(outcomes[0].failure.value().kind, FailureKind::error);
+  EXPECT_EQ(outcomes[2].status, TestStatus::ignored);
+  EXPECT_EQ(outcomes[2].ignore_reason, "not run: a test's thread could not be started");
 }
 
 // A body that blocks until released, or for 30 s at most, so that an

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 using posix_test::read_bytes;
 using posix_test::write_bytes;
 
+// The prefix of the temporaries of "state.json", as yix names its own.
+const std::string STATE_TEMPORARIES = posix::temporary_prefix_of("state.json");
+
 // The directory's entries, to show that no temporary is left behind.
 std::size_t entry_count(const fs::path& directory) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
@@ -28,7 +32,7 @@ std::size_t entry_count(const fs::path& directory) {
 
 TEST(AtomicFileTest, CreatesTheFileWithExactlyTheContent) {
   const posix_test::ScratchDir dir;
-  posix::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})");
+  posix::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})", STATE_TEMPORARIES);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), R"({"version":"9.9.9"})");
   EXPECT_EQ(entry_count(dir.path()), 1U);
 }
@@ -51,7 +55,7 @@ TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
     const posix_test::ScratchDir dir;
     {
       const ScopedUmask umask(mask);
-      posix::replace_file_atomically(dir.path(), "state.json", "x");
+      posix::replace_file_atomically(dir.path(), "state.json", "x", STATE_TEMPORARIES);
     }
     struct stat info {};
     ASSERT_EQ(::stat((dir.path() / "state.json").c_str(), &info), 0);
@@ -62,7 +66,7 @@ TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
 TEST(AtomicFileTest, ReplacesALongerFileWithoutLeftovers) {
   const posix_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", std::string(500, 'z')));
-  posix::replace_file_atomically(dir.path(), "state.json", "new");
+  posix::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
 }
 
@@ -72,7 +76,7 @@ TEST(AtomicFileTest, ReplacesAPlantedSymlinkInsteadOfWritingThroughIt) {
   ASSERT_TRUE(write_bytes(target, "precious"));
   fs::create_symlink(target, dir.path() / "state.json");
 
-  posix::replace_file_atomically(dir.path(), "state.json", "new");
+  posix::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
 
   EXPECT_FALSE(fs::is_symlink(dir.path() / "state.json"));
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
@@ -83,7 +87,7 @@ TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
   const posix_test::ScratchDir dir;
   fs::create_directory(dir.path() / "state.json");  // rename cannot replace a directory with a file
   try {
-    posix::replace_file_atomically(dir.path(), "state.json", "new");
+    posix::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
     FAIL() << "a directory in the way must make the write fail";
   } catch (const std::system_error& error) {
     EXPECT_NE(std::string(error.what()).find((dir.path() / "state.json").string()), std::string::npos) << error.what();
@@ -94,8 +98,21 @@ TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
 
 TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
   const posix_test::ScratchDir dir;
-  EXPECT_THROW(posix::replace_file_atomically(dir.path() / "missing", "state.json", "x"), std::system_error);
+  EXPECT_THROW(posix::replace_file_atomically(dir.path() / "missing", "state.json", "x", STATE_TEMPORARIES),
+               std::system_error);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+// A fixed prefix keeps the temporary's name short whatever the file's: a
+// name as long as a directory entry takes is replaced too, which ".<name>."
+// would make 8 bytes too long.
+TEST(AtomicFileTest, AFixedTemporaryPrefixReplacesAFileWithTheLongestName) {
+  const posix_test::ScratchDir dir;
+  const std::string longest(NAME_MAX, 'n');
+  ASSERT_TRUE(write_bytes(dir.path() / longest, "old"));
+  posix::replace_file_atomically(dir.path(), longest, "new", ".tmp.");
+  EXPECT_EQ(read_bytes(dir.path() / longest), "new");
+  EXPECT_EQ(entry_count(dir.path()), 1U);
 }
 
 struct LeftoverCase {
@@ -113,7 +130,7 @@ TEST_P(StaleTemporaryTest, OnlyTheTemporariesOfTheNameAreRemoved) {
   const posix::UniqueFd directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(directory.valid());
 
-  posix::remove_stale_temporaries(directory.get(), "state.json");
+  posix::remove_stale_temporaries(directory.get(), STATE_TEMPORARIES);
 
   EXPECT_EQ(fs::exists(dir.path() / GetParam().entry), !GetParam().removed);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "kept");

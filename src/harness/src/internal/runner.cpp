@@ -59,6 +59,8 @@ std::string_view not_started_reason(int signal) {
   return "not run: the run was interrupted";
 }
 
+constexpr std::string_view NOT_STARTED_AFTER_THREAD_ERROR = "not run: a test's thread could not be started";
+
 // A passed test that ended after its deadline has failed all the same.
 void judge_deadline(const TestClock& clock, TestOutcome& outcome) {
   const auto deadline = clock.deadline();
@@ -112,21 +114,23 @@ class Runner {
   RunnerResult run(std::span<const SelectedTest> tests) {
     std::size_t next = 0;
     for (;;) {
-      while (!interrupted() && running_.size() < settings_.max_parallel && next < tests.size()) {
+      while (!interrupted() && !result_.thread_error && running_.size() < settings_.max_parallel &&
+             next < tests.size()) {
         const SelectedTest& test = tests[next++];
         sink_.emit([&] { reporter_.test_started(*test.record); });
         if (auto outcome = outcome_without_running(test)) {
           finish(*outcome);
-        } else if (!start(test)) {
-          next = tests.size();
+        } else {
+          start(test);
         }
       }
       if (running_.empty()) break;
       collect();
     }
     // A signal that came as the last test ended still counts.
-    if (interrupted()) {
-      for (; next < tests.size(); ++next) report_not_started(*tests[next].record);
+    if (interrupted() || result_.thread_error) {
+      const std::string_view reason = signal_ != 0 ? not_started_reason(signal_) : NOT_STARTED_AFTER_THREAD_ERROR;
+      for (; next < tests.size(); ++next) report_not_started(*tests[next].record, reason);
     }
     result_.interrupted_by = signal_;
     return std::move(result_);
@@ -144,7 +148,9 @@ class Runner {
     std::jthread thread;
   };
 
-  bool start(const SelectedTest& test) {
+  // Starts the test's thread; when it cannot, reports the test failed with
+  // the error that the run ends with.
+  void start(const SelectedTest& test) {
     const TestRecord* record = test.record;
     try {
       auto state = std::make_shared<TestThreadState>(settings_.time_limit);
@@ -155,10 +161,13 @@ class Runner {
           });
       running_.push_back(
           {record, std::move(state), now, now + settings_.long_running_after, {}, false, std::move(thread)});
-      return true;
     } catch (const std::system_error& error) {
       result_.thread_error = fmt::format("failed to start the thread of test '{}': {}", record->name, error.what());
-      return false;
+      TestOutcome outcome;
+      outcome.record = record;
+      outcome.status = TestStatus::failed;
+      outcome.failure = Failure{*result_.thread_error, std::nullopt, FailureKind::error};
+      finish(outcome);
     }
   }
 
@@ -291,12 +300,13 @@ class Runner {
     outcome.failure = Failure{std::move(message), where, FailureKind::error};
   }
 
-  void report_not_started(const TestRecord& record) {
+  // `reason` must outlive the reporters: a static text.
+  void report_not_started(const TestRecord& record, std::string_view reason) {
     sink_.emit([&] { reporter_.test_started(record); });
     TestOutcome outcome;
     outcome.record = &record;
     outcome.status = TestStatus::ignored;
-    outcome.ignore_reason = not_started_reason(signal_);
+    outcome.ignore_reason = reason;
     finish(outcome);
   }
 

@@ -57,8 +57,10 @@ struct RunnerSettings {
 
 struct RunnerResult {
   RunTotals totals;  // exec_time and filtered_out are left to the caller
-  // Set when a test thread could not be started; no further test was started
-  // then, and the ones already running were waited for.
+  // Set when a test thread could not be started. That test is reported
+  // failed with this error (FailureKind::error), no further test is started,
+  // the ones already running are waited for and the rest are reported
+  // ignored, not run, so that every report closes with the whole run.
   std::optional<std::string> thread_error;
   // Test threads given up while still running.
   std::size_t abandoned = 0;
@@ -67,8 +69,9 @@ struct RunnerResult {
 };
 
 // Starts `tests` in the given order, never more than max_parallel at once,
-// and waits for all of them. Once interrupted it starts no more tests and
-// reports those it did not start as ignored. Every reporter call is made on
+// and waits for all of them. Once interrupted, or once a test's thread could
+// not be started, it starts no more tests and reports those it did not start
+// as ignored. Every reporter call is made on
 // the calling thread through `sink`, which flushes after each.
 [[nodiscard]] RunnerResult run_selected(std::span<const SelectedTest> tests, Reporter& reporter, OutputSink& sink,
                                         const RunnerSettings& settings);

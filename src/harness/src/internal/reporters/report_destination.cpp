@@ -30,6 +30,10 @@ std::string_view kind_of(mode_t mode) {
 
 std::string shown(const ReportRequest& request) { return request.option + text::terminal_safe(request.path); }
 
+// How many symbolic links the way to a file not there yet may pass, as many
+// as the kernel follows in one path (MAXSYMLINKS).
+constexpr int MAX_LINKS_FOLLOWED = 40;
+
 // A destination and what makes it the same file as another: device and
 // inode of what exists, the resolved directory and the name of what does
 // not yet.
@@ -66,24 +70,48 @@ Settled settle(const ReportRequest& request) {
     settled.identity = fmt::format("{}:{}", info.st_dev, info.st_ino);
     return settled;
   }
-  if (errno != ENOENT) {
+  // ELOOP: a loop of links, which the walk below names as such.
+  if (errno != ENOENT && errno != ELOOP) {
     throw ReportPathError(fmt::format("error: {}: cannot use the report file: {}; check the path and its permissions",
                                       shown(request), std::strerror(errno)));
   }
 
-  const fs::path given(request.path);
-  const fs::path name = given.filename();
-  std::error_code error;
-  const fs::path directory = fs::canonical(given.has_parent_path() ? given.parent_path() : fs::path("."), error);
-  if (error || name.empty()) {
-    throw ReportPathError(
-        fmt::format("error: cannot create the report file: {}: {}; check that its directory exists and is writable",
-                    shown(request), error ? error.message() : "the path names a directory"));
+  // A name not taken yet, or a symbolic link to one: the file is created
+  // where the chain of links ends, each relative target read against the
+  // directory of its own link, as the kernel would.
+  fs::path next(request.path);
+  for (int followed = 0;; ++followed) {
+    const fs::path name = next.filename();
+    std::error_code error;
+    const fs::path directory = fs::canonical(next.has_parent_path() ? next.parent_path() : fs::path("."), error);
+    if (error || name.empty() || name == "." || name == "..") {
+      const std::string led_to =
+          followed == 0 ? std::string() : fmt::format(" (its links lead to {})", text::terminal_safe(next.string()));
+      throw ReportPathError(
+          fmt::format("error: cannot create the report file: {}{}: {}; check that its directory exists and is writable",
+                      shown(request), led_to, error ? error.message() : "the path names a directory"));
+    }
+    const fs::path file = directory / name;
+    struct stat entry {};
+    if (::lstat(file.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+      settled.destination.directory = directory;
+      settled.destination.name = name.string();
+      settled.identity = file.string();
+      return settled;
+    }
+    if (followed == MAX_LINKS_FOLLOWED) {
+      throw ReportPathError(fmt::format(
+          "error: {}: the report file is behind a loop of symbolic links, or a chain of more than {}; give the "
+          "path of a regular file or of a name not taken yet",
+          shown(request), MAX_LINKS_FOLLOWED));
+    }
+    const fs::path target = fs::read_symlink(file, error);
+    if (error) {
+      throw ReportPathError(fmt::format("error: {}: cannot read the symbolic link {}: {}; check its permissions",
+                                        shown(request), text::terminal_safe(file.string()), error.message()));
+    }
+    next = target.is_absolute() ? target : directory / target;
   }
-  settled.destination.directory = directory;
-  settled.destination.name = name.string();
-  settled.identity = (directory / name).string();
-  return settled;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "internal/output_sink.hpp"
@@ -16,6 +17,22 @@
 #include "posix/unique_fd.hpp"
 
 namespace harness::internal {
+namespace {
+
+// The JUnit report's temporaries: a fixed prefix, so that the temporary's
+// name is no longer than a report's name may be.
+constexpr std::string_view JUNIT_TEMPORARY_PREFIX = ".junit-report.";
+
+// Whether replacing a file failed for want of a temporary beside it (a
+// directory that the user may not write, or that refuses the rename over
+// the file, a read-only file system, a name too long): the file itself may
+// still take the report in place.
+bool no_temporary_beside(const std::error_code& error) {
+  return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
+         error == std::errc::read_only_file_system || error == std::errc::filename_too_long;
+}
+
+}  // namespace
 
 // One report file. Its reporter writes into a buffer; after each event the
 // buffer goes to the file in one piece: as the whole new content (the JUnit
@@ -54,19 +71,46 @@ struct ReportOutputs::File {
     std::string bytes = std::move(pending).str();
     pending.str({});
     if (bytes.empty() || error) return;
-    if (replaced) {
+    if (replaced && !in_place) {
       try {
-        posix::replace_file_atomically(destination.directory, destination.name, bytes);
+        posix::replace_file_atomically(destination.directory, destination.name, bytes, JUNIT_TEMPORARY_PREFIX);
+        return;
       } catch (const std::system_error& failure) {
-        error = failure.code();
+        if (!no_temporary_beside(failure.code())) {
+          error = failure.code();
+          return;
+        }
       }
-    } else if (!posix::write_all(fd.get(), bytes)) {
-      error = std::error_code(errno, std::generic_category());
+      if (!open_in_place()) return;
     }
+    // The file in place holds the whole new document; the line reports
+    // grow by their new lines.
+    const bool written = (!replaced || ::ftruncate(fd.get(), 0) == 0) && posix::write_all(fd.get(), bytes);
+    if (!written) error = std::error_code(errno, std::generic_category());
+  }
+
+  // The whole document is then written over the file itself, for this and
+  // every later commit: a reader may see it half written. False, with the
+  // error kept, when the file cannot take it either.
+  bool open_in_place() {
+    try {
+      open_for_lines();
+    } catch (const std::system_error& failure) {
+      error = failure.code();
+      return false;
+    } catch (const ReportPathError&) {
+      error = std::make_error_code(std::errc::invalid_argument);  // no longer a regular file
+      return false;
+    }
+    in_place = true;
+    return true;
   }
 
   ReportDestination destination;
   bool replaced = false;
+  // The replaced file is written in place, since no temporary could be made
+  // beside it.
+  bool in_place = false;
   posix::UniqueFd fd;  // for lines and devices
   std::ostringstream pending;
   std::unique_ptr<Reporter> reporter;

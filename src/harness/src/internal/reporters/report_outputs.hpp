@@ -3,8 +3,9 @@
 // --logfile ask for, and the tests' warnings on standard error, each written
 // by a reporter of its own. The runner sees them as one reporter. After each
 // event every file holds a whole report of the run so far: the JUnit file is
-// replaced by the document of what has finished, the line reports get their
-// new lines whole (report_destination.hpp says where each file goes).
+// replaced by the document of what has finished (written over in place
+// where no temporary can be made beside it), the line reports get their new
+// lines whole (report_destination.hpp says where each file goes).
 
 #include <memory>
 #include <optional>
