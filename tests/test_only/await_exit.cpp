@@ -3,18 +3,22 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <span>
 #include <thread>
 
-#include "support/process/poll_until.hpp"
+#include "posix/system_call.hpp"
+#include "posix/timed_io.hpp"
 
 namespace unit_test {
 
 bool await_exit(const fixture::process::SpawnedChild& child, posix::Deadline deadline) {
   if (child.exit_fd() >= 0) {
     pollfd entry{child.exit_fd(), POLLIN, 0};
-    return fixture::process::poll_until(std::span(&entry, 1), deadline) > 0;
+    const int ready = posix::wait_ready(std::span(&entry, 1), deadline);
+    if (ready < 0) throw posix::os_error(errno, "poll");
+    return ready > 0;
   }
   auto interval = std::chrono::milliseconds(1);
   while (!child.exited()) {
