@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <optional>
+#include <span>
 
 namespace posix {
 
@@ -15,18 +17,22 @@ int poll_timeout(Deadline deadline, Deadline now) noexcept {
   return static_cast<int>(std::clamp<long long>(milliseconds, 0, INT_MAX));
 }
 
-bool wait_ready(int fd, short events, Deadline deadline) noexcept {
+int wait_ready(std::span<pollfd> fds, std::optional<Deadline> deadline) noexcept {
   for (;;) {
-    const int timeout = poll_timeout(deadline, std::chrono::steady_clock::now());
+    // Without a deadline, poll waits for ever (-1).
+    const int timeout = deadline ? poll_timeout(*deadline, std::chrono::steady_clock::now()) : -1;
     if (timeout == 0) {
       errno = ETIMEDOUT;
-      return false;
+      return 0;
     }
-    pollfd entry{fd, events, 0};
-    const int ready = ::poll(&entry, 1, timeout);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready > 0 || (ready < 0 && errno != EINTR)) return ready;
   }
+}
+
+bool wait_ready(int fd, short events, Deadline deadline) noexcept {
+  pollfd entry{fd, events, 0};
+  return wait_ready(std::span(&entry, 1), deadline) > 0;
 }
 
 bool write_all_by(int fd, std::string_view bytes, Deadline deadline) noexcept {

@@ -3,7 +3,11 @@
 // its caller: the descriptor may be a pipe nobody reads or writes, a
 // terminal, a FIFO, non-blocking or not.
 
+#include <poll.h>
+
 #include <chrono>
+#include <optional>
+#include <span>
 #include <string_view>
 
 namespace posix {
@@ -16,10 +20,19 @@ using Deadline = std::chrono::steady_clock::time_point;
 // after which the caller polls again.
 [[nodiscard]] int poll_timeout(Deadline deadline, Deadline now) noexcept;
 
-// Waits until `fd` is ready for `events` (POLLIN, POLLOUT) or reports a
-// condition (hang-up, error, an invalid descriptor), which the next read or
-// write then shows. Resumes after EINTR with the time left. Returns false
-// with errno set to ETIMEDOUT once `deadline` has passed, or to poll's error.
+// Waits until one of `fds` is ready for its events or reports a condition
+// (hang-up, error, an invalid descriptor), each one's revents set as poll()
+// sets them, or until `deadline` has passed; without a deadline, until one
+// is ready. A negative descriptor is skipped. Resumes after EINTR, and after
+// a wait cut at INT_MAX ms, with the time left. Returns the number of ready
+// descriptors; 0 with errno set to ETIMEDOUT once the deadline has passed
+// (then without polling); -1 with errno set to poll's error.
+[[nodiscard]] int wait_ready(std::span<pollfd> fds, std::optional<Deadline> deadline) noexcept;
+
+// The same for one descriptor: waits until `fd` is ready for `events`
+// (POLLIN, POLLOUT) or reports a condition, which the next read or write then
+// shows. Returns false with errno set to ETIMEDOUT once `deadline` has
+// passed, or to poll's error.
 [[nodiscard]] bool wait_ready(int fd, short events, Deadline deadline) noexcept;
 
 // Writes every byte of `bytes` to `fd` by `deadline`, waiting with poll()

@@ -9,6 +9,7 @@
 #include "posix/read_file.hpp"
 #include "posix/system_call.hpp"
 #include "support/process/environment_list.hpp"
+#include "test_only/await_exit.hpp"
 
 namespace gallery {
 namespace {
@@ -47,7 +48,10 @@ fixture::process::SpawnedChild start(const ProgramRequest& request, const fs::pa
   const posix::UniqueFd output = open_checked(output_dir / "stdout", O_WRONLY | O_CREAT | O_EXCL);
   const posix::UniqueFd error = open_checked(output_dir / "stderr", O_WRONLY | O_CREAT | O_EXCL);
   // The child holds its own copies; ours close when this returns.
-  return fixture::process::spawn(program_command(request), {input.get(), output.get(), error.get()});
+  using fixture::process::StreamChoice;
+  return fixture::process::spawn(program_command(request),
+                                 {StreamChoice::descriptor(input.get()), StreamChoice::descriptor(output.get()),
+                                  StreamChoice::descriptor(error.get())});
 }
 
 std::string read_output(const fs::path& path) {
@@ -64,7 +68,7 @@ std::string read_output(const fs::path& path) {
 RunningProgram::RunningProgram(const ProgramRequest& request) : child_(start(request, output_dir_.path())) {}
 
 ProgramResult RunningProgram::finish(std::chrono::milliseconds bound) {
-  if (!child_.await_exit(std::chrono::steady_clock::now() + bound)) {
+  if (!unit_test::await_exit(child_, std::chrono::steady_clock::now() + bound)) {
     const pid_t pid = child_.pid();
     child_.kill_group();
     (void)child_.wait();

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include "support/process/wait_status.hpp"
 #include "text/utf8.hpp"
 
 namespace fixture {

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "support/process/wait_status.hpp"
-
 namespace fixture {
 
 class ExitStatus {
@@ -28,9 +26,6 @@ class ExitStatus {
  private:
   int wait_status_;
 };
-
-// "SIGTERM", or "signal 64" for a signal without a name.
-using process::signal_name;
 
 // "exit status: 1", or "signal: 9 (SIGKILL)", with " (core dumped)" where so
 // (process::describe_wait_status).

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "harness/debug_form.hpp"
+#include "posix/signal_name.hpp"
 #include "support/hook/launcher.hpp"
 
 namespace fixture {
@@ -87,8 +88,9 @@ std::string stop_message(const HookRun& run, int signal) {
     return run.started ? fmt::format("yix hook-check timed out after {}; killed its process group", limit)
                        : fmt::format("yix hook-check not started: the test's time limit of {} had run out", limit);
   }
-  return run.started ? fmt::format("yix hook-check interrupted by {}; killed its process group", signal_name(signal))
-                     : fmt::format("yix hook-check not started: the run was interrupted by {}", signal_name(signal));
+  return run.started
+             ? fmt::format("yix hook-check interrupted by {}; killed its process group", posix::signal_name(signal))
+             : fmt::format("yix hook-check not started: the run was interrupted by {}", posix::signal_name(signal));
 }
 
 std::optional<std::string> cut_message(const HookRun& run) {

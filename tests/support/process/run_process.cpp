@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 
+#include "posix/system_call.hpp"
+#include "posix/timed_io.hpp"
 #include "support/process/bounded_capture.hpp"
 #include "support/process/pipe.hpp"
 #include "support/process/pipe_io.hpp"
-#include "support/process/poll_until.hpp"
 #include "support/process/spawned_child.hpp"
 
 namespace fixture::process {
@@ -122,8 +124,10 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
       if (!wake || next_check < *wake) wake = next_check;
       exit_check = std::min(exit_check * 2, EXIT_CHECK_INTERVAL);
     }
+    const int ready = posix::wait_ready(fds, wake);
+    if (ready < 0) throw posix::os_error(errno, "poll");
     // Woken to ask for the exit, or at the deadline: the next round tells.
-    if (poll_until(fds, wake) == 0) continue;
+    if (ready == 0) continue;
     // Stopping comes first: what the outputs hold is taken after the kill.
     if (fds[interrupt].revents != 0) return StopReason::interrupted;
     if (fds[child_exit].revents != 0) exited = true;

@@ -8,15 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "posix/system_call.hpp"
-#include "support/process/poll_until.hpp"
 
 namespace fixture::process {
 
@@ -171,21 +168,6 @@ bool SpawnedChild::exited() const {
                          [&] { return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT); }),
                      "waitid " + std::to_string(pid_));
   return info.si_pid != 0;
-}
-
-bool SpawnedChild::await_exit(posix::Deadline deadline) const {
-  if (pidfd_.valid()) {
-    pollfd entry{pidfd_.get(), POLLIN, 0};
-    return poll_until(std::span(&entry, 1), deadline) > 0;
-  }
-  auto interval = std::chrono::milliseconds(1);
-  while (!exited()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, deadline - now));
-    interval = std::min(interval * 2, EXIT_CHECK_INTERVAL);
-  }
-  return true;
 }
 
 SpawnedChild spawn(const Command& command, StandardStreams streams) {

@@ -7,7 +7,6 @@
 
 #include <chrono>
 
-#include "posix/timed_io.hpp"
 #include "posix/unique_fd.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
@@ -23,10 +22,6 @@ inline constexpr std::chrono::milliseconds EXIT_CHECK_INTERVAL{20};
 struct StandardStreams {
   StandardStreams(StreamChoice input_choice, StreamChoice output_choice, StreamChoice error_choice) noexcept
       : input(input_choice), output(output_choice), error(error_choice) {}
-  // Three descriptors of the caller's.
-  StandardStreams(int input_fd, int output_fd, int error_fd) noexcept
-      : StandardStreams(StreamChoice::descriptor(input_fd), StreamChoice::descriptor(output_fd),
-                        StreamChoice::descriptor(error_fd)) {}
 
   StreamChoice input;
   StreamChoice output;
@@ -53,7 +48,7 @@ class [[nodiscard]] SpawnedChild final {
   // holding its pid and so its group's id, until wait(). -1 where the kernel
   // gives no pidfd (pidfd_open is from Linux 5.3, and container seccomp
   // profiles older than it refuse it with EPERM or ENOSYS): ask exited()
-  // then, or wait with await_exit().
+  // then.
   [[nodiscard]] int exit_fd() const noexcept { return pidfd_.get(); }
 
   // True once the child has exited, without waiting and without reaping it
@@ -61,12 +56,6 @@ class [[nodiscard]] SpawnedChild final {
   // when the child cannot be asked about (ECHILD: someone else reaped it, as
   // the kernel does when SIGCHLD is ignored).
   [[nodiscard]] bool exited() const;
-
-  // Waits until the child has exited, for no longer than `deadline`; false
-  // when the deadline came first. Without a pidfd it asks exited() at
-  // growing intervals of up to EXIT_CHECK_INTERVAL. Throws as exited() does,
-  // and std::system_error naming poll.
-  [[nodiscard]] bool await_exit(posix::Deadline deadline) const;
 
   // Sends SIGKILL to every process of the child's group. Safe until wait():
   // the unreaped child keeps the group's id from being reused.

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "posix/signal_name.hpp"
+
 namespace fixture::process {
 
 std::string describe_wait_status(int wait_status) {
@@ -12,7 +14,7 @@ std::string describe_wait_status(int wait_status) {
   if (WIFSIGNALED(wait_status)) {
     const int number = WTERMSIG(wait_status);
     std::string form = "signal: " + std::to_string(number);
-    if (::sigabbrev_np(number) != nullptr) form += " (" + signal_name(number) + ")";
+    if (::sigabbrev_np(number) != nullptr) form += " (" + posix::signal_name(number) + ")";
     if (WCOREDUMP(wait_status)) form += " (core dumped)";
     return form;
   }

@@ -4,11 +4,7 @@
 
 #include <string>
 
-#include "posix/signal_name.hpp"
-
 namespace fixture::process {
-
-using posix::signal_name;
 
 // `wait_status` as waitpid() reports it: "exit status: 1", or "signal: 9
 // (SIGKILL)", with " (core dumped)" where so.

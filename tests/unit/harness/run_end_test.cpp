@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "demo_run.hpp"
 #include "test_only/by_label.hpp"
+#include "test_only/demo_run.hpp"
 #include "test_only/xml_well_formed.hpp"
 
 namespace run_end_test {

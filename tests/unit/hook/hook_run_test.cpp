@@ -22,9 +22,9 @@
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/run_hook_check.hpp"
-#include "support/process/event_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/address_space.hpp"
+#include "test_only/event_fd.hpp"
 #include "test_only/scoped_env.hpp"
 
 using unit_test::ScopedEnv;
@@ -402,7 +402,7 @@ int sigterm_was_received() noexcept { return SIGTERM; }
 // the message says why. The child would exit 0 had it run, so a run that
 // went ahead anyway returns instead of failing.
 TEST_F(RunHookCheckUnderTest, RunStoppedBeforeTheStartFailsAsNotStarted) {
-  fixture::process::EventFd interrupt;
+  unit_test::EventFd interrupt;
   interrupt.signal();
   fixture::HookCheckConditions past_deadline;
   past_deadline.stop = {.deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1),

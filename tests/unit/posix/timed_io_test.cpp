@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -86,6 +87,38 @@ TEST(TimedIoTest, WaitReportsReadyInputAndHangUp) {
   Pipe hung_up = make_pipe();
   hung_up.write_end.reset();
   EXPECT_TRUE(posix::wait_ready(hung_up.read_end.get(), POLLIN, steady_clock::now() + milliseconds(1000)));
+}
+
+// Over several descriptors: the count of those ready, and revents set on
+// them alone; a negative descriptor is skipped.
+TEST(TimedIoTest, WaitOnSeveralReportsTheReadyOnes) {
+  const Pipe quiet = make_pipe();
+  const Pipe written = make_pipe();
+  ASSERT_TRUE(posix::write_all(written.write_end.get(), "x"));
+  std::array<pollfd, 3> fds{{{quiet.read_end.get(), POLLIN, 0}, {-1, POLLIN, 0}, {written.read_end.get(), POLLIN, 0}}};
+  EXPECT_EQ(posix::wait_ready(fds, steady_clock::now() + milliseconds(1000)), 1);
+  EXPECT_EQ(fds[0].revents, 0);
+  EXPECT_EQ(fds[1].revents, 0);
+  EXPECT_EQ(fds[2].revents, POLLIN);
+
+  std::array<pollfd, 2> nothing_ready{{{quiet.read_end.get(), POLLIN, 0}, {-1, POLLIN, 0}}};
+  errno = 0;
+  EXPECT_EQ(posix::wait_ready(nothing_ready, steady_clock::now() + milliseconds(20)), 0);
+  EXPECT_EQ(errno, ETIMEDOUT);
+}
+
+// Without a deadline the wait lasts until a descriptor is ready, here when a
+// thread writes a while later. Nothing else bounds it: a wait that never
+// ends is ended by the entry's TIMEOUT.
+TEST(TimedIoTest, WaitWithoutADeadlineLastsUntilOneIsReady) {
+  const Pipe pipe = make_pipe();
+  const std::jthread writer([&pipe] {
+    std::this_thread::sleep_for(milliseconds(50));
+    (void)posix::write_all(pipe.write_end.get(), "x");
+  });
+  std::array<pollfd, 1> fds{{{pipe.read_end.get(), POLLIN, 0}}};
+  EXPECT_EQ(posix::wait_ready(fds, std::nullopt), 1);
+  EXPECT_EQ(fds[0].revents, POLLIN);
 }
 
 // A full pipe nobody reads, blocking or not: the write gives up at the

@@ -27,6 +27,7 @@
 
 #include "support/process/run_process.hpp"
 #include "support/process/spawned_child.hpp"
+#include "test_only/await_exit.hpp"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST(PidfdOpen, SpawnedChildHasNoExitDescriptor) {
   fixture::process::SpawnedChild child = fixture::process::spawn(
       command, {StreamChoice::null_device(), StreamChoice::null_device(), StreamChoice::null_device()});
   EXPECT_EQ(child.exit_fd(), -1);
-  EXPECT_TRUE(child.await_exit(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+  EXPECT_TRUE(unit_test::await_exit(child, std::chrono::steady_clock::now() + std::chrono::seconds(30)));
   EXPECT_EQ(child.wait(), 0);
 }
 

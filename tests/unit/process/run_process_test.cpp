@@ -24,10 +24,10 @@
 #include <gtest/gtest.h>
 
 #include "child_double_command.hpp"
-#include "support/process/event_fd.hpp"
 #include "support/process/pipe.hpp"
 #include "test_only/address_space.hpp"
 #include "test_only/by_label.hpp"
+#include "test_only/event_fd.hpp"
 #include "test_only/forked_child.hpp"
 #include "test_only/outer_bound.hpp"
 
@@ -93,7 +93,7 @@ class StoppedRun : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StoppedRun, KillsTheWholeGroupAndReportsWhatCameOut) {
   const StopCase& c = GetParam();
-  fixture::process::EventFd interrupt;
+  unit_test::EventFd interrupt;
   StopConditions stop;
   stop.interrupt_fd = interrupt.fd();
   std::jthread interrupter;

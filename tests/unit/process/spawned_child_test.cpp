@@ -17,6 +17,7 @@
 
 #include "child_double_command.hpp"
 #include "posix/unique_fd.hpp"
+#include "test_only/await_exit.hpp"
 #include "test_only/outer_bound.hpp"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(SpawnedChild, HasTheChildsPidfdWhereThisProcessCanOpenOne) {
                               {StreamChoice::null_device(), StreamChoice::null_device(), StreamChoice::null_device()});
   ASSERT_GE(child.exit_fd(), 0) << "the child was started without a pidfd";
   EXPECT_EQ(pid_of_pidfd(child.exit_fd()), std::to_string(child.pid()));
-  EXPECT_TRUE(child.await_exit(std::chrono::steady_clock::now() + unit_test::OUTER_BOUND));
+  EXPECT_TRUE(unit_test::await_exit(child, std::chrono::steady_clock::now() + unit_test::OUTER_BOUND));
   EXPECT_EQ(child.wait(), 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include "posix/unique_fd.hpp"
 
-namespace fixture::process {
+namespace unit_test {
 
 class [[nodiscard]] EventFd final {
  public:
@@ -26,4 +26,4 @@ class [[nodiscard]] EventFd final {
   posix::UniqueFd fd_;
 };
 
-}  // namespace fixture::process
+}  // namespace unit_test

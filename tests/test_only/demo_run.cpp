@@ -1,4 +1,4 @@
-#include "demo_run.hpp"
+#include "test_only/demo_run.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -26,7 +26,7 @@
 #include "test_only/by_label.hpp"
 #include "test_only/xml_well_formed.hpp"
 
-namespace report_format_test {
+namespace reporters_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -122,7 +122,7 @@ TEST(JunitReportTest, IsWellFormedWhateverTheMessagesHold) {
   for (const std::string& part : std::vector<std::string>{
            "<testcase classname=\"demo\" name=\"a_ok\" time=\"",
            "<failure message=\"must be clean: " + visible + "&#13; end\"",
-           "failed at tests/unit/harness/report_format_test.cpp:", "must be clean: " + visible,
+           "failed at tests/unit/harness/reporters_test.cpp:", "must be clean: " + visible,
            "<system-out>out: " + visible + "&#13; end\n</system-out>", "<skipped message=\"slow\"/>"}) {
     EXPECT_NE(run.out.find(part), std::string::npos) << part << "\nnot in:\n" << run.out;
   }
@@ -159,7 +159,7 @@ TEST(JunitReportTest, TellsErrorsFromFailuresAndGivesTheLine) {
 TEST(PrettyReportTest, ShowsATestErrorExactlyAsAnAssertionFailure) {
   const auto run = run_captured(ERRORS, {"a_cannot_start"});
   EXPECT_NE(run.out.find("test a_cannot_start ... FAILED\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("failed at tests/unit/harness/report_format_test.cpp:"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("failed at tests/unit/harness/reporters_test.cpp:"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(":\nhelper binary must be built: No such file or directory\n"), std::string::npos) << run.out;
 }
 
@@ -371,4 +371,4 @@ TEST(WarningReportTest, OutsideATestGoesToStandardErrorAtOnce) {
 }
 
 }  // namespace
-}  // namespace report_format_test
+}  // namespace reporters_test

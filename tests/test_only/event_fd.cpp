@@ -1,11 +1,11 @@
-#include "support/process/event_fd.hpp"
+#include "test_only/event_fd.hpp"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include "posix/system_call.hpp"
 
-namespace fixture::process {
+namespace unit_test {
 
 EventFd::EventFd() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) { posix::check_errno(fd_.get(), "eventfd"); }
 
@@ -20,4 +20,4 @@ std::uint64_t EventFd::take() noexcept {
   return count;
 }
 
-}  // namespace fixture::process
+}  // namespace unit_test

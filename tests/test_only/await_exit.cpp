@@ -1,0 +1,33 @@
+#include "test_only/await_exit.hpp"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <span>
+#include <thread>
+
+#include "posix/system_call.hpp"
+#include "posix/timed_io.hpp"
+
+namespace unit_test {
+
+bool await_exit(const fixture::process::SpawnedChild& child, posix::Deadline deadline) {
+  if (child.exit_fd() >= 0) {
+    pollfd entry{child.exit_fd(), POLLIN, 0};
+    const int ready = posix::wait_ready(std::span(&entry, 1), deadline);
+    if (ready < 0) throw posix::os_error(errno, "poll");
+    return ready > 0;
+  }
+  auto interval = std::chrono::milliseconds(1);
+  while (!child.exited()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(interval, deadline - now));
+    interval = std::min(interval * 2, fixture::process::EXIT_CHECK_INTERVAL);
+  }
+  return true;
+}
+
+}  // namespace unit_test
