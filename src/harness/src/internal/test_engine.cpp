@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "harness/debug_form.hpp"
+#include "internal/number_parsing.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "text/terminal_safe.hpp"
