@@ -2,7 +2,7 @@
 // GoogleTest's; other engines set GoogleTest's alone. An engine that names
 // the status file expects it to exist once the program has seen the shard,
 // else it takes the program for one that ignores sharding and fails it.
-#include "internal/test_engine.hpp"
+#include "internal/test_engine_protocol.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
