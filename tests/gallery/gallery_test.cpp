@@ -6,17 +6,18 @@
 //
 // The names of the tests come from the program's own listing; the expected
 // messages are written out here, never read from the program, so that the
-// gallery states independently what each test must say.
+// gallery states independently what each test must say. The case table is
+// also the one source of failing_tests.txt, which scripts/soak reads.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,27 +59,6 @@ std::filesystem::path failing_tests_path() {
   return std::filesystem::path(QOR_GALLERY_HOOKS_DIR).parent_path() / "failing_tests.txt";
 }
 
-// failing_tests.txt by hook: "NAME: TEST..." lines, # comments and blank
-// lines aside.
-std::map<std::string, std::set<std::string>> failing_tests_file() {
-  std::ifstream file(failing_tests_path());
-  EXPECT_TRUE(file.is_open()) << "cannot open " << failing_tests_path();
-  std::map<std::string, std::set<std::string>> by_hook;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line.starts_with('#')) continue;
-    std::istringstream words(line);
-    std::string hook;
-    words >> hook;
-    EXPECT_TRUE(hook.ends_with(':')) << failing_tests_path() << ": a line must start NAME:, not: " << line;
-    hook.pop_back();
-    EXPECT_FALSE(by_hook.contains(hook)) << failing_tests_path() << " names " << hook << " twice";
-    std::set<std::string>& tests = by_hook[hook];
-    for (std::string test; words >> test;) tests.insert(test);
-  }
-  return by_hook;
-}
-
 bool is_listed(const std::string& test) {
   const std::vector<std::string>& listed = program_tests();
   return std::find(listed.begin(), listed.end(), test) != listed.end();
@@ -88,13 +68,6 @@ class FaultyHook : public testing::TestWithParam<GalleryCase> {};
 
 TEST_P(FaultyHook, FailsExactlyTheTestsItShould) {
   const GalleryCase& gallery_case = GetParam();
-  std::set<std::string> expected_failures;
-  for (const auto& [test, expected] : gallery_case.failures) expected_failures.insert(test);
-  const std::map<std::string, std::set<std::string>> file = failing_tests_file();
-  const auto line = file.find(gallery_case.label);
-  EXPECT_TRUE(line != file.end() && line->second == expected_failures)
-      << failing_tests_path() << " must list for " << gallery_case.label
-      << " exactly the tests failed here: " << testing::PrintToString(expected_failures);
   // A renamed or removed test must not leave its expectations unchecked.
   for (const auto& [test, expected] : gallery_case.failures) {
     ASSERT_TRUE(is_listed(test)) << "the gallery expects " << gallery_case.label << " to fail " << test
@@ -123,33 +96,36 @@ TEST_P(FaultyHook, FailsExactlyTheTestsItShould) {
   EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
 }
 
-const std::string T1 = "first_install_emits_primer_and_writes_sentinel";
-const std::string T2 = "no_sentinel_first_install_does_not_require_perch";
-const std::string T3 = "primer_body_contains_verbatim_blurb";
-const std::string T4 = "second_invocation_does_not_re_prompt";
-const std::string T5 = "sentinel_present_no_emit";
-const std::string T6 = "subagent_invocation_skips_primer";
-const std::string T7 = "yix_echo_commune_guard_skips_emission";
+// The names of primer_first_run's seven tests.
+const std::string FIRST_INSTALL = "first_install_emits_primer_and_writes_sentinel";
+const std::string PERCHLESS_FIRST_INSTALL = "no_sentinel_first_install_does_not_require_perch";
+const std::string PRIMER_BODY = "primer_body_contains_verbatim_blurb";
+const std::string SECOND_INVOCATION = "second_invocation_does_not_re_prompt";
+const std::string SENTINEL_PRESENT = "sentinel_present_no_emit";
+const std::string SUBAGENT = "subagent_invocation_skips_primer";
+const std::string ECHO_COMMUNE_GUARD = "yix_echo_commune_guard_skips_emission";
 
 std::map<std::string, Expected> every_test_exits(const std::string& status) {
   std::map<std::string, Expected> failures;
-  for (const std::string& test : {T2, T3, T5, T6, T7}) failures[test] = exactly("exit non-zero: " + status);
-  failures[T1] = starting("exit non-zero: " + status + " stderr= stdout={\"hookSpecificOutput\"");
-  failures[T4] = exactly("assertion failed: out1.status.success()");
+  for (const std::string& test : {PERCHLESS_FIRST_INSTALL, PRIMER_BODY, SENTINEL_PRESENT, SUBAGENT, ECHO_COMMUNE_GUARD})
+    failures[test] = exactly("exit non-zero: " + status);
+  failures[FIRST_INSTALL] = starting("exit non-zero: " + status + " stderr= stdout={\"hookSpecificOutput\"");
+  failures[SECOND_INVOCATION] = exactly("assertion failed: out1.status.success()");
   return failures;
 }
 
 // The sentinel is something other than a regular file: it reads as absent.
 std::map<std::string, Expected> sentinel_not_a_regular_file() {
-  return {{T1, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
-          {T2, exactly("sentinel must be written on perch-less first install")},
-          {T4, exactly("sentinel must exist after first emit")}};
+  return {{FIRST_INSTALL, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
+          {PERCHLESS_FIRST_INSTALL, exactly("sentinel must be written on perch-less first install")},
+          {SECOND_INVOCATION, exactly("sentinel must exist after first emit")}};
 }
 
 std::map<std::string, Expected> no_envelope_found(const std::string& stdout_start) {
-  return {{T1, starting("expected PreToolUse additionalContext envelope; stdout=" + stdout_start)},
-          {T2, starting("perch-less first install MUST still emit the primer; stdout=" + stdout_start)},
-          {T3, starting("expected PreToolUse envelope; stdout=" + stdout_start)}};
+  return {{FIRST_INSTALL, starting("expected PreToolUse additionalContext envelope; stdout=" + stdout_start)},
+          {PERCHLESS_FIRST_INSTALL,
+           starting("perch-less first install MUST still emit the primer; stdout=" + stdout_start)},
+          {PRIMER_BODY, starting("expected PreToolUse envelope; stdout=" + stdout_start)}};
 }
 
 // What escaped_primer_every_run prints on the runs that must stay silent,
@@ -177,66 +153,78 @@ std::vector<GalleryCase> gallery_cases() {
   return {
       GalleryCase{"well_behaved", {}},
       GalleryCase{"floods_before_reading", {}},
-      GalleryCase{"no_sentinel",
-                  {{T1, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
-                   {T2, exactly("sentinel must be written on perch-less first install")},
-                   {T4, starting("second invocation must NOT re-prompt; got: {\"hookSpecificOutput\"")}}},
-      GalleryCase{"sentinel_in_perch",
-                  {{T1, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
-                   {T2, exactly("sentinel must be written on perch-less first install")},
-                   {T4, exactly("sentinel must exist after first emit")},
-                   {T5, starting("already-primed run must NOT emit primer; got: {\"hookSpecificOutput\"")}}},
-      GalleryCase{"wrapped_in_yix_messages",
-                  {{T1, starting("primer must NOT be wrapped in <yix_messages>; got: <yix_messages><qor-primer>")},
-                   {T2, starting("primer must NOT be wrapped in <yix_messages>; got: <yix_messages><qor-primer>")}}},
+      GalleryCase{
+          "no_sentinel",
+          {{FIRST_INSTALL, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
+           {PERCHLESS_FIRST_INSTALL, exactly("sentinel must be written on perch-less first install")},
+           {SECOND_INVOCATION, starting("second invocation must NOT re-prompt; got: {\"hookSpecificOutput\"")}}},
+      GalleryCase{
+          "sentinel_in_perch",
+          {{FIRST_INSTALL, exactly("sentinel must be written at emit time (RHW-03 / T-rhw-05)")},
+           {PERCHLESS_FIRST_INSTALL, exactly("sentinel must be written on perch-less first install")},
+           {SECOND_INVOCATION, exactly("sentinel must exist after first emit")},
+           {SENTINEL_PRESENT, starting("already-primed run must NOT emit primer; got: {\"hookSpecificOutput\"")}}},
+      GalleryCase{
+          "wrapped_in_yix_messages",
+          {{FIRST_INSTALL, starting("primer must NOT be wrapped in <yix_messages>; got: <yix_messages><qor-primer>")},
+           {PERCHLESS_FIRST_INSTALL,
+            starting("primer must NOT be wrapped in <yix_messages>; got: <yix_messages><qor-primer>")}}},
       GalleryCase{"wrapped_in_yix_message",
-                  {{T2, starting("primer must NOT be wrapped in <yix_message>; got: <yix_message from=\"qor\">")}}},
+                  {{PERCHLESS_FIRST_INSTALL,
+                    starting("primer must NOT be wrapped in <yix_message>; got: <yix_message from=\"qor\">")}}},
       GalleryCase{"priority_marked",
-                  {{T2, starting("primer must NOT carry priority classification; got: <qor-primer>\n<note")}}},
-      GalleryCase{"system_banner",
-                  {{T1, starting("primer must NOT contain [YIX SYSTEM] banner; got: [YIX SYSTEM] <qor-primer>")},
-                   {T2, starting("primer must NOT contain [YIX SYSTEM] banner; got: [YIX SYSTEM] <qor-primer>")}}},
-      GalleryCase{"highest_priority_banner",
-                  {{T2, starting("primer must NOT contain [YIX SYSTEM - HIGHEST PRIORITY] banner; got: "
-                                 "[YIX SYSTEM - HIGHEST PRIORITY] <qor-primer>")}}},
+                  {{PERCHLESS_FIRST_INSTALL,
+                    starting("primer must NOT carry priority classification; got: <qor-primer>\n<note")}}},
+      GalleryCase{
+          "system_banner",
+          {{FIRST_INSTALL, starting("primer must NOT contain [YIX SYSTEM] banner; got: [YIX SYSTEM] <qor-primer>")},
+           {PERCHLESS_FIRST_INSTALL,
+            starting("primer must NOT contain [YIX SYSTEM] banner; got: [YIX SYSTEM] <qor-primer>")}}},
+      GalleryCase{
+          "highest_priority_banner",
+          {{PERCHLESS_FIRST_INSTALL, starting("primer must NOT contain [YIX SYSTEM - HIGHEST PRIORITY] banner; got: "
+                                              "[YIX SYSTEM - HIGHEST PRIORITY] <qor-primer>")}}},
       GalleryCase{"missing_clear_and_send",
-                  {{T3, starting("additionalContext must contain literal `/clear`; got: <qor-primer>")}}},
+                  {{PRIMER_BODY, starting("additionalContext must contain literal `/clear`; got: <qor-primer>")}}},
       GalleryCase{"unquoted_labels",
-                  {{T3, starting("additionalContext must contain \"Yes\" label; got: <qor-primer>")}}},
-      GalleryCase{"wrong_version_tag",
-                  {{T3, starting("additionalContext must contain <version>9.9.9</version>; got: <qor-primer>")}}},
+                  {{PRIMER_BODY, starting("additionalContext must contain \"Yes\" label; got: <qor-primer>")}}},
+      GalleryCase{
+          "wrong_version_tag",
+          {{PRIMER_BODY, starting("additionalContext must contain <version>9.9.9</version>; got: <qor-primer>")}}},
       GalleryCase{"lowercase_header",
-                  {{T3, starting("additionalContext must contain the verbatim header; got: <qor-primer>")}}},
+                  {{PRIMER_BODY, starting("additionalContext must contain the verbatim header; got: <qor-primer>")}}},
       GalleryCase{"exits_non_zero", every_test_exits("exit status: 1")},
       GalleryCase{"killed_by_signal", every_test_exits("signal: 9 (SIGKILL)")},
       GalleryCase{"silent_always",
-                  {{T1, exactly("expected PreToolUse additionalContext envelope; stdout= stderr=")},
-                   {T2, exactly("perch-less first install MUST still emit the primer; stdout=")},
-                   {T3, exactly("expected PreToolUse envelope; stdout=")},
-                   {T4, exactly("first invocation must emit primer; got: ")}}},
+                  {{FIRST_INSTALL, exactly("expected PreToolUse additionalContext envelope; stdout= stderr=")},
+                   {PERCHLESS_FIRST_INSTALL, exactly("perch-less first install MUST still emit the primer; stdout=")},
+                   {PRIMER_BODY, exactly("expected PreToolUse envelope; stdout=")},
+                   {SECOND_INVOCATION, exactly("first invocation must emit primer; got: ")}}},
       GalleryCase{"primer_outside_envelope", no_envelope_found("<qor-primer>")},
       GalleryCase{"pretty_printed_envelope", no_envelope_found("{\n  \"hookSpecificOutput\"")},
       GalleryCase{"primer_in_second_envelope", no_envelope_found("{\"hookSpecificOutput\"")},
       GalleryCase{"primes_subagents",
-                  {{T6, starting("subagent must NOT see primer (RHW-06); got: {\"hookSpecificOutput\"")}}},
+                  {{SUBAGENT, starting("subagent must NOT see primer (RHW-06); got: {\"hookSpecificOutput\"")}}},
       GalleryCase{"ignores_echo_guard",
-                  {{T7, starting("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: {\"hookSpecificOutput\"")}}},
-      GalleryCase{
-          "guard_writes_sentinel",
-          {{T7, exactly(R"(guard must skip sentinel write (RHW-05); sentinel: Some("{\"version\":\"9.9.9\"}"))")}}},
+                  {{ECHO_COMMUNE_GUARD,
+                    starting("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: {\"hookSpecificOutput\"")}}},
+      GalleryCase{"guard_writes_sentinel",
+                  {{ECHO_COMMUNE_GUARD,
+                    exactly(R"(guard must skip sentinel write (RHW-05); sentinel: Some("{\"version\":\"9.9.9\"}"))")}}},
       GalleryCase{"rewrites_primed_sentinel",
-                  {{T5, exactly("assertion `left == right` failed: sentinel must be unchanged\n"
-                                R"(  left: "{\"version\":\"9.9.9\"}")"
-                                "\n"
-                                R"( right: "{\"version\":\"9.9.9\"}\n")")}}},
-      GalleryCase{"invalid_utf8_output",
-                  {{T4, exactly("second invocation must NOT re-prompt; got: <qor-primer> \xEF\xBF\xBD!")},
-                   {T5, exactly("already-primed run must NOT emit primer; got: <qor-primer> \xEF\xBF\xBD!")}}},
+                  {{SENTINEL_PRESENT, exactly("assertion `left == right` failed: sentinel must be unchanged\n"
+                                              R"(  left: "{\"version\":\"9.9.9\"}")"
+                                              "\n"
+                                              R"( right: "{\"version\":\"9.9.9\"}\n")")}}},
+      GalleryCase{
+          "invalid_utf8_output",
+          {{SECOND_INVOCATION, exactly("second invocation must NOT re-prompt; got: <qor-primer> \xEF\xBF\xBD!")},
+           {SENTINEL_PRESENT, exactly("already-primed run must NOT emit primer; got: <qor-primer> \xEF\xBF\xBD!")}}},
       GalleryCase{"prints_escape_sequences",
-                  {{T4, exactly("second invocation must NOT re-prompt; got: "
-                                "\x1B[31m<qor-primer>\x1B]0;gallery title\x07")},
-                   {T5, exactly("already-primed run must NOT emit primer; got: "
-                                "\x1B[31m<qor-primer>\x1B]0;gallery title\x07")}}},
+                  {{SECOND_INVOCATION, exactly("second invocation must NOT re-prompt; got: "
+                                               "\x1B[31m<qor-primer>\x1B]0;gallery title\x07")},
+                   {SENTINEL_PRESENT, exactly("already-primed run must NOT emit primer; got: "
+                                              "\x1B[31m<qor-primer>\x1B]0;gallery title\x07")}}},
       GalleryCase{"sentinel_fifo", sentinel_not_a_regular_file()},
       GalleryCase{"sentinel_link_to_fifo", sentinel_not_a_regular_file()},
       GalleryCase{"sentinel_link_to_dev_zero", sentinel_not_a_regular_file()},
@@ -245,40 +233,69 @@ std::vector<GalleryCase> gallery_cases() {
       GalleryCase{"names_primer_when_silent", {}},
       GalleryCase{
           "escaped_primer_every_run",
-          {{T4, exactly("second invocation must NOT re-prompt; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
-           {T5, exactly("already-primed run must NOT emit primer; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
-           {T6, exactly("subagent must NOT see primer (RHW-06); got: " + PRIMER_WITH_ESCAPED_OPENING_BRACKETS)},
-           {T7, exactly("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: " + PRIMER_WITH_UPPER_CASE_ESCAPES)}}},
+          {{SECOND_INVOCATION,
+            exactly("second invocation must NOT re-prompt; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
+           {SENTINEL_PRESENT,
+            exactly("already-primed run must NOT emit primer; got: " + PRIMER_WITH_ESCAPED_CLOSING_BRACKETS)},
+           {SUBAGENT, exactly("subagent must NOT see primer (RHW-06); got: " + PRIMER_WITH_ESCAPED_OPENING_BRACKETS)},
+           {ECHO_COMMUNE_GUARD,
+            exactly("YIX_ECHO_COMMUNE subprocess must NOT see primer; got: " + PRIMER_WITH_UPPER_CASE_ESCAPES)}}},
       GalleryCase{
           "escaped_tag_at_start",
-          {{T4, exactly(R"(second invocation must NOT re-prompt; got: \u003cqor-primer\u003e asks again)")},
-           {T5, exactly(R"(already-primed run must NOT emit primer; got: \u003cqor-primer\u003e asks again)")},
-           {T6, exactly(R"(subagent must NOT see primer (RHW-06); got: \u003cqor-primer\u003e asks again)")},
-           {T7,
+          {{SECOND_INVOCATION,
+            exactly(R"(second invocation must NOT re-prompt; got: \u003cqor-primer\u003e asks again)")},
+           {SENTINEL_PRESENT,
+            exactly(R"(already-primed run must NOT emit primer; got: \u003cqor-primer\u003e asks again)")},
+           {SUBAGENT, exactly(R"(subagent must NOT see primer (RHW-06); got: \u003cqor-primer\u003e asks again)")},
+           {ECHO_COMMUNE_GUARD,
             exactly(R"(YIX_ECHO_COMMUNE subprocess must NOT see primer; got: \u003cqor-primer\u003e asks again)")}}},
       GalleryCase{"pads_primed_run",
-                  {{T4, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
-                                "so the verdict cannot rest on it")},
-                   {T5, exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
-                                "so the verdict cannot rest on it")}}}};
+                  {{SECOND_INVOCATION,
+                    exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
+                            "so the verdict cannot rest on it")},
+                   {SENTINEL_PRESENT,
+                    exactly("yix hook-check wrote more than 16 MiB to stdout; the rest was drained and dropped, "
+                            "so the verdict cannot rest on it")}}}};
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, FaultyHook, testing::ValuesIn(gallery_cases()), unit_test::ByLabel());
 
-// failing_tests.txt, which scripts/soak reads, says for each hook the tests
-// the table above expects it to fail: every hook of the table, once.
+// failing_tests.txt as the table above writes it: the tests each hook must
+// fail, for scripts/soak, which has no other way to learn them. A hook a
+// line, in the table's order: NAME: TEST..., the tests in the order of their
+// names.
+std::string failing_tests_text(const std::vector<GalleryCase>& cases) {
+  std::string text =
+      "# Which of primer_first_run's tests each hook in hooks/ fails; its other tests\n"
+      "# pass. Written from the case table of gallery_test.cpp, which holds each\n"
+      "# failure's message: write it again with\n"
+      "#   QOR_GALLERY_WRITE_FAILING_TESTS=1 build/bin/gallery_test --gtest_filter='FailingTestsFile.*'\n"
+      "# scripts/soak reads it. One hook a line: NAME: TEST...\n"
+      "\n";
+  for (const GalleryCase& gallery_case : cases) {
+    text += gallery_case.label + ":";
+    for (const auto& [test, expected] : gallery_case.failures) text += " " + test;
+    text += "\n";
+  }
+  return text;
+}
+
+// failing_tests.txt is the table's, byte for byte, so that it names every
+// hook of the table once with the tests the table expects it to fail; with
+// QOR_GALLERY_WRITE_FAILING_TESTS set, the test writes it from the table
+// first.
 TEST(FailingTestsFile, NamesEachHookOfTheTableOnce) {
-  const std::map<std::string, std::set<std::string>> file = failing_tests_file();
-  std::set<std::string> labels;
-  for (const GalleryCase& gallery_case : gallery_cases()) {
-    labels.insert(gallery_case.label);
-    EXPECT_TRUE(file.contains(gallery_case.label))
-        << failing_tests_path() << " has no line for " << gallery_case.label << ": add it";
+  const std::string expected = failing_tests_text(gallery_cases());
+  if (std::getenv("QOR_GALLERY_WRITE_FAILING_TESTS") != nullptr) {
+    std::ofstream(failing_tests_path(), std::ios::binary | std::ios::trunc) << expected;
   }
-  for (const auto& [hook, tests] : file) {
-    EXPECT_TRUE(labels.contains(hook)) << failing_tests_path() << " names " << hook
-                                       << ", which the gallery's table does not: drop the line";
-  }
+  std::ifstream file(failing_tests_path(), std::ios::binary);
+  ASSERT_TRUE(file.is_open()) << "cannot open " << failing_tests_path();
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text, expected) << failing_tests_path()
+                            << " is written from the case table of gallery_test.cpp: write it again with "
+                               "QOR_GALLERY_WRITE_FAILING_TESTS=1 build/bin/gallery_test "
+                               "--gtest_filter='FailingTestsFile.*'";
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ std::optional<EnvelopeMembers> read_line(std::string_view line) {
 
 }  // namespace
 
-harness::Option<std::string> extract_additional_context(std::string_view stdout_text) {
+Option<std::string> extract_additional_context(std::string_view stdout_text) {
   while (!stdout_text.empty()) {
     const std::size_t line_feed = stdout_text.find('\n');
     std::string_view line = stdout_text.substr(0, line_feed);

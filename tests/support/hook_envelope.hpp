@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/option.hpp"
+#include "support/option.hpp"
 
 namespace fixture {
 
@@ -21,6 +21,6 @@ inline constexpr std::size_t ENVELOPE_MAX_NESTING = 512;
 // `stdout_text`, unescaped; absent when there is no such envelope or when the
 // first one holds no string there (later envelopes are never read). Lines
 // nested deeper than ENVELOPE_MAX_NESTING are passed over.
-[[nodiscard]] harness::Option<std::string> extract_additional_context(std::string_view stdout_text);
+[[nodiscard]] Option<std::string> extract_additional_context(std::string_view stdout_text);
 
 }  // namespace fixture

@@ -32,7 +32,7 @@ std::string sentinel_content(std::string_view version) {
   return R"({"version":)" + text::json_quote(version, text::IllFormedUtf8::replace) + "}";
 }
 
-harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
+Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
   std::optional<std::string> text = posix::read_file(sentinel_path(home), SENTINEL_READ_LIMIT);
   if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
   return text;

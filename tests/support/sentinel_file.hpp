@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "harness/option.hpp"
+#include "support/option.hpp"
 
 namespace fixture {
 
@@ -26,7 +26,7 @@ inline constexpr std::size_t SENTINEL_READ_LIMIT = std::size_t{64} * 1024;
 // be opened or read for any reason (not a regular file, over
 // SENTINEL_READ_LIMIT bytes) or is not valid UTF-8. Never fails, never waits
 // on a FIFO in its place.
-[[nodiscard]] harness::Option<std::string> read_sentinel_file(const std::filesystem::path& home);
+[[nodiscard]] Option<std::string> read_sentinel_file(const std::filesystem::path& home);
 
 // Creates or truncates the sentinel in `home` and writes the content for
 // `version`. Creates no directory; a failure fails the running test.

@@ -30,7 +30,7 @@
 #include "internal/selection.hpp"
 #include "internal/shuffle.hpp"
 #include "internal/signal_watcher.hpp"
-#include "internal/test_engine.hpp"
+#include "internal/test_engine_protocol.hpp"
 #include "posix/process_start.hpp"
 
 namespace harness {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
-#include "harness/option.hpp"
 #include "test_only/by_label.hpp"
 
 namespace {
@@ -28,6 +28,15 @@ std::string failure_message(const std::function<void()>& assertion) {
 }
 
 std::optional<std::string> absent() { return std::nullopt; }
+// A present value in a type of its own: the assertions take any type with
+// has_value() and operator*, as the fixture's Option is, not only
+// std::optional.
+struct Present {
+  int value;
+  [[nodiscard]] bool has_value() const { return true; }
+  [[nodiscard]] int operator*() const { return value; }
+};
+
 int fails_with_enoent() { throw std::system_error(ENOENT, std::system_category(), "open sentinel"); }
 
 struct FormCase {
@@ -72,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AssertionFormTest, PassingFormsHandBackTheValue) {
   EXPECT_EQ(QOR_REQUIRE_SOME(std::optional<std::string>("v")), "v");
-  EXPECT_EQ(QOR_REQUIRE_SOME(harness::Option<int>(7)), 7);
+  EXPECT_EQ(QOR_REQUIRE_SOME(Present{7}), 7);
   EXPECT_EQ(QOR_REQUIRE_OK(40 + 2), 42);
 }
 

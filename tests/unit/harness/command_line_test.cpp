@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "internal/option_table.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 
@@ -300,32 +301,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Usage: demo [OPTIONS] [FILTER...]\n"
                                 "Run with --help for the options."}),
     unit_test::ByLabel());
-
-struct SuggestionCase {
-  const char* label;
-  const char* typed;
-  std::optional<std::string_view> suggested;
-};
-
-class SuggestionTest : public testing::TestWithParam<SuggestionCase> {};
-
-TEST_P(SuggestionTest, NamesTheNearestOptionOnlyWhenItIsClose) {
-  EXPECT_EQ(nearest_option(GetParam().typed), GetParam().suggested);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, SuggestionTest,
-                         testing::Values(SuggestionCase{"one_letter_dropped", "--formt", "format"},
-                                         SuggestionCase{"letters_swapped", "--lsit", "list"},
-                                         SuggestionCase{"two_letters_substituted", "--fxrmxt", "format"},
-                                         SuggestionCase{"british_spelling", "--colour", "color"},
-                                         SuggestionCase{"beginning_of_one_name", "--exclude", "exclude-should-panic"},
-                                         SuggestionCase{"beginning_nearest_of_several", "--repor", "report"},
-                                         SuggestionCase{"beginning_of_two_names_as_near", "--test-t", std::nullopt},
-                                         SuggestionCase{"three_edits_away", "--lisxyz", std::nullopt},
-                                         SuggestionCase{"nothing_like_it", "--frobnicate", std::nullopt},
-                                         SuggestionCase{"dashes_alone", "--", std::nullopt},
-                                         SuggestionCase{"short_option", "-x", std::nullopt}),
-                         unit_test::ByLabel());
 
 std::string help_text() {
   const CommandLine parsed = parse({"--help"});

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -63,49 +62,6 @@ struct Options {
   std::optional<std::string> variable_error;
 };
 
-// How an option shows in --help: the part of the usage it belongs to.
-enum class OptionSection { selection, running, report, compatibility, other };
-
-struct ParseState;  // what parsing has read so far (command_line.cpp)
-struct OptionSpec;
-
-// The apply of a plain flag: sets the bool that `option.flag` names, if any
-// (an option accepted for compatibility sets none).
-std::optional<std::string> set_flag(ParseState& state, const OptionSpec& option, std::string_view value,
-                                    std::string_view source);
-
-// One option of the command line, declared once: parsing, the lookup of a
-// mistyped name and the --help text all read it from OPTION_TABLE.
-struct OptionSpec {
-  std::string_view long_name = {};   // without "--"; empty when only the short name exists
-  char short_name = '\0';            // '\0' when none
-  std::string_view value_name = {};  // empty for a flag
-  OptionSection section = OptionSection::other;
-  std::string_view help = {};  // one sentence, wrapped when --help prints it
-  // The values accepted, when they are a fixed set; a value outside is
-  // refused with a message listing them.
-  std::span<const std::string_view> choices = {};
-  std::string_view default_text = {};  // shown as "(default: ...)"
-  std::string_view variable = {};      // the environment variable that stands in for it
-  std::string_view alias = {};         // a second long name, without "--"
-  bool repeatable = false;             // an option with a value: may it come more than once?
-  // A plain flag: the bool it sets (set_flag is its apply).
-  bool ParseState::*flag = nullptr;
-  // Records the option in `state`. `value` is empty for a flag; `source` is
-  // who gave it, as messages name it: "--test-threads", or the variable
-  // that stands in for the option. Returns the reason a value is refused,
-  // without "error: ", or nothing.
-  std::optional<std::string> (*apply)(ParseState& state, const OptionSpec& option, std::string_view value,
-                                      std::string_view source) = set_flag;
-};
-
-// Every option, in the order --help shows them.
-[[nodiscard]] std::span<const OptionSpec> option_table();
-
-// How --help and a command-line error spell an option: "--skip FILTER",
-// "-q, --quiet", "-Z unstable-options".
-[[nodiscard]] std::string option_synopsis(const OptionSpec& option);
-
 struct HelpRequest {
   std::string usage;
 };
@@ -134,27 +90,8 @@ using CommandLine = std::variant<Options, HelpRequest, CommandLineError>;
 // that the usage line and the JUnit suite give the program.
 [[nodiscard]] std::string program_base_name(int argc, const char* const* argv);
 
-// The long option nearest to `typed` (given with its dashes, "--formt"), for
-// a "did you mean" hint: among the names that begin with `typed`, if any,
-// else among those within two edits of it, the one fewest edits away.
-// Nothing when none is close or two are equally near.
-[[nodiscard]] std::optional<std::string_view> nearest_option(std::string_view typed);
-
-// A count of at least 1 written in decimal digits only, or nothing.
-[[nodiscard]] std::optional<std::size_t> parse_positive_count(std::string_view text);
-
-// A number of 0 or more written in decimal digits only, or nothing.
-[[nodiscard]] std::optional<std::size_t> parse_whole_number(std::string_view text);
-
 // The command line's or the variable's count, else the number of logical
 // processors, else 1.
 [[nodiscard]] std::size_t thread_count(const Options& options);
-
-// "Usage: PROGRAM [OPTIONS] [FILTER...]", the first line of --help and the
-// line that follows every command-line error.
-[[nodiscard]] std::string usage_line(std::string_view program);
-
-// The usage text of --help for the program `program`.
-[[nodiscard]] std::string usage_text(std::string_view program);
 
 }  // namespace harness::internal

@@ -2,7 +2,7 @@
 // status files, the JUnit report to XML_OUTPUT_FILE, TESTBRIDGE_TEST_ONLY
 // as a filter and the premature-exit file; first the rules one by one, then
 // run_tests under the variables.
-#include "internal/test_engine.hpp"
+#include "internal/test_engine_protocol.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -21,7 +21,7 @@
 #include "test_only/scratch_dir.hpp"
 #include "test_only/xml_well_formed.hpp"
 
-namespace test_engine_test {
+namespace test_engine_protocol_test {
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
@@ -279,4 +279,4 @@ TEST_F(EngineRunTest, AStatusFileThatCannotBeCreatedIsRefusedNamingItsVariable) 
 }
 
 }  // namespace
-}  // namespace test_engine_test
+}  // namespace test_engine_protocol_test

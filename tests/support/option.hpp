@@ -1,7 +1,9 @@
 #pragma once
-// A std::optional with one word more, is_none(), for the one reason it is
-// not a std::optional: a condition asserted without a message fails with its
-// own source text, and the suite's messages are fixed to read
+// The fixture's optional result (read_sentinel_file,
+// extract_additional_context): a std::optional with one word more,
+// is_none(), for the one reason it is not a std::optional: a condition
+// asserted without a message fails with its own source text, and the suite's
+// messages are fixed to read
 // "assertion failed: read_sentinel_file(tmp.path()).is_none()". Everything
 // else is std::optional's: it converts to one, and compares and prints as one.
 
@@ -9,7 +11,7 @@
 #include <optional>
 #include <utility>
 
-namespace harness {
+namespace fixture {
 
 template <class T>
 class Option {
@@ -42,4 +44,4 @@ class Option {
   std::optional<T> value_;
 };
 
-}  // namespace harness
+}  // namespace fixture

@@ -2,7 +2,7 @@
 // GoogleTest's; other engines set GoogleTest's alone. An engine that names
 // the status file expects it to exist once the program has seen the shard,
 // else it takes the program for one that ignores sharding and fails it.
-#include "internal/test_engine.hpp"
+#include "internal/test_engine_protocol.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "harness/debug_form.hpp"
+#include "internal/number_parsing.hpp"
 #include "posix/system_call.hpp"
 #include "posix/unique_fd.hpp"
 #include "text/terminal_safe.hpp"
