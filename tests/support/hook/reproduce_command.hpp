@@ -2,9 +2,9 @@
 // The command a reader of a transcript pastes into a POSIX shell (bash,
 // dash, zsh) to run a hook the way a test ran it, without the test program:
 //
-//   home=$(mktemp -d) && printf 'home: %s\n' "$home" >&2 && (printf '{"version":"9.9.9"}' >
-//   "$home"/last-seen-version.json
-//   && cd -- /work && printf '{"session_id":"s"}' | env -i PATH="$PATH" QOR_HOME="$home" ... /b/bin/yix hook-check)
+//   home=$(mktemp -d) && printf 'home: %s\n' "$home" >&2
+//   && (printf '{"version":"9.9.9"}' > "$home"/last-seen-version.json && cd -- /work
+//   && printf '{"session_id":"s"}' | env -i PATH="$PATH" QOR_HOME="$home" ... /b/bin/yix hook-check)
 //
 // (one line). It makes a fresh temporary home and names it on standard error,
 // prepares it as the test's home was before the run (the sentinel with the
