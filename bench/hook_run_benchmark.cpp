@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 #include "support/hook/hook_run.hpp"
 #include "support/hook/hook_transcript.hpp"
 #include "support/sentinel_file.hpp"
@@ -61,8 +61,8 @@ void bare_spawn(benchmark::State& state) {
   char* argv[] = {const_cast<char*>(yix.c_str()), const_cast<char*>("hook-check"), nullptr};
 
   for (auto _ : state) {
-    const posix::UniqueFd input(::open(home.record().c_str(), O_RDONLY | O_CLOEXEC));
-    const posix::UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    const os::UniqueFd input(::open(home.record().c_str(), O_RDONLY | O_CLOEXEC));
+    const os::UniqueFd sink(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input.get(), 0);

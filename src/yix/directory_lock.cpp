@@ -8,18 +8,18 @@
 #include <string>
 #include <thread>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace yix {
 
 DirectoryLock::DirectoryLock(const std::filesystem::path& directory, std::chrono::milliseconds timeout)
-    : fd_(posix::retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
-  if (!fd_.valid()) throw posix::os_error(errno, "open directory " + directory.string());
+    : fd_(os::retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
+  if (!fd_.valid()) throw os::os_error(errno, "open directory " + directory.string());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::chrono::milliseconds pause{1};
   for (;;) {
-    if (posix::retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
-    if (errno != EWOULDBLOCK) throw posix::os_error(errno, "lock directory " + directory.string());
+    if (os::retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
+    if (errno != EWOULDBLOCK) throw os::os_error(errno, "lock directory " + directory.string());
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       throw LockTimeout("another process kept " + directory.string() + " locked through the whole wait of " +

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 
 namespace yix {
 
@@ -44,7 +44,7 @@ class [[nodiscard]] DirectoryLock {
   [[nodiscard]] int fd() const noexcept { return fd_.get(); }
 
  private:
-  posix::UniqueFd fd_;
+  os::UniqueFd fd_;
 };
 
 }  // namespace yix

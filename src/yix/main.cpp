@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/process_start.hpp"
-#include "posix/timed_io.hpp"
+#include "os/process_start.hpp"
+#include "os/timed_io.hpp"
 #include "text/help_columns.hpp"
 #include "yix/diagnostic.hpp"
 #include "yix/hook_check.hpp"
@@ -73,7 +73,7 @@ std::string help_footer() {
 // Writes to standard output or standard error, never waiting past the bound
 // for a reader that does not read. False with errno set when it fails.
 bool write_bounded(int fd, std::string_view bytes) {
-  return posix::write_all_by(fd, bytes, std::chrono::steady_clock::now() + yix::OUTPUT_WRITE_TIMEOUT);
+  return os::write_all_by(fd, bytes, std::chrono::steady_clock::now() + yix::OUTPUT_WRITE_TIMEOUT);
 }
 
 // `yix hook-check`: reads the record, decides, writes the reply.
@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   // become the next file yix opens (its lock, the temporary sentinel). When
   // /dev/null cannot be opened either, a stream stays closed and its writes
   // fail as such, which is reported where they happen.
-  const posix::ClosedStandardStreams closed = posix::fill_closed_standard_streams();
+  const os::ClosedStandardStreams closed = os::fill_closed_standard_streams();
   // First of all, for every path: a reader that has gone away (the host
   // closed our standard output or error) must not end yix by SIGPIPE, nor a
   // file-size limit (ulimit -f) by SIGXFSZ. Each failed write is handled

@@ -6,8 +6,8 @@
 #include <array>
 #include <cerrno>
 
-#include "posix/system_call.hpp"
-#include "posix/timed_io.hpp"
+#include "os/system_call.hpp"
+#include "os/timed_io.hpp"
 
 // The read loop below tests EAGAIN alone.
 static_assert(EAGAIN == EWOULDBLOCK, "a would-block read must report EAGAIN");
@@ -15,11 +15,11 @@ static_assert(EAGAIN == EWOULDBLOCK, "a would-block read must report EAGAIN");
 namespace yix {
 
 RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds timeout) {
-  const posix::Deadline deadline = std::chrono::steady_clock::now() + timeout;
+  const os::Deadline deadline = std::chrono::steady_clock::now() + timeout;
   RecordInput input;
   std::array<char, 16384> chunk;
   for (;;) {
-    if (!posix::wait_ready(fd, POLLIN, deadline)) {
+    if (!os::wait_ready(fd, POLLIN, deadline)) {
       input.end = errno == ETIMEDOUT ? RecordInput::End::timed_out : RecordInput::End::read_failed;
       input.read_errno = errno;
       return input;
@@ -27,7 +27,7 @@ RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds
     // Never more than one byte past the cap: that byte is the proof.
     const std::size_t room = cap - input.bytes.size();
     const std::size_t wanted = room < chunk.size() ? room + 1 : chunk.size();
-    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), wanted); });
+    const ssize_t got = os::retry_on_eintr([&] { return ::read(fd, chunk.data(), wanted); });
     if (got < 0) {
       if (errno == EAGAIN) continue;  // readiness another reader took first (EWOULDBLOCK is EAGAIN): wait again
       input.end = RecordInput::End::read_failed;

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "posix/atomic_file.hpp"
-#include "posix/read_file.hpp"
-#include "posix/system_call.hpp"
+#include "os/atomic_file.hpp"
+#include "os/read_file.hpp"
+#include "os/system_call.hpp"
 #include "text/json.hpp"
 #include "yix/directory_lock.hpp"
 #include "yix/json_text.hpp"
@@ -21,7 +21,7 @@ bool records(const std::filesystem::path& home, std::string_view version) {
 
 void create_home_if_missing(const std::filesystem::path& home) {
   if (::mkdir(home.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw posix::os_error(errno, "create plugin home " + home.string());
+    throw os::os_error(errno, "create plugin home " + home.string());
   }
 }
 
@@ -32,7 +32,7 @@ std::string sentinel_content(std::string_view version) {
 }
 
 std::optional<std::string> read_recorded_version(const std::filesystem::path& home) {
-  const auto bytes = posix::read_file(home / SENTINEL_FILE_NAME, MAX_SENTINEL_BYTES);
+  const auto bytes = os::read_file(home / SENTINEL_FILE_NAME, MAX_SENTINEL_BYTES);
   if (!bytes) return std::nullopt;
   JsonTopLevel value;
   try {
@@ -61,11 +61,11 @@ Claim claim_sentinel(const std::filesystem::path& home, std::string_view version
   const DirectoryLock lock(home, lock_timeout);
   // Writers create temporaries only under this lock, so any found now
   // belong to writers that died before their rename.
-  const std::string temporaries = posix::temporary_prefix_of(SENTINEL_FILE_NAME);
-  posix::remove_stale_temporaries(lock.fd(), temporaries);
+  const std::string temporaries = os::temporary_prefix_of(SENTINEL_FILE_NAME);
+  os::remove_stale_temporaries(lock.fd(), temporaries);
   // Another run may have claimed while this one waited for the lock.
   if (records(home, version)) return Claim::already_recorded;
-  posix::replace_file_atomically(home, SENTINEL_FILE_NAME, content, temporaries);
+  os::replace_file_atomically(home, SENTINEL_FILE_NAME, content, temporaries);
   return Claim::claimed;
 }
 

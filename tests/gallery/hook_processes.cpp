@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "paths.hpp"
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 
 namespace gallery {
 namespace {
@@ -40,7 +40,7 @@ struct ProcessState {
 // From "PID (COMM) STATE PPID PGRP ...": COMM may hold spaces and
 // parentheses, so the fields are counted from its last ')'.
 std::optional<ProcessState> read_state(const fs::path& stat_file) {
-  const std::optional<std::string> stat = posix::read_file(stat_file, MAX_STAT_BYTES);
+  const std::optional<std::string> stat = os::read_file(stat_file, MAX_STAT_BYTES);
   if (!stat) return std::nullopt;
   const std::size_t comm_end = stat->rfind(')');
   if (comm_end == std::string::npos) return std::nullopt;
@@ -78,7 +78,7 @@ std::vector<HookProcess> HookMarkers::recorded() const {
   for (fs::directory_iterator entry(directory(), error), end; !error && entry != end; entry.increment(error)) {
     // Hooks write ".PID" and rename it to "PID" once complete.
     if (entry->path().filename().string().starts_with(".")) continue;
-    const std::optional<std::string> marker = posix::read_file(entry->path(), MAX_MARKER_BYTES);
+    const std::optional<std::string> marker = os::read_file(entry->path(), MAX_MARKER_BYTES);
     if (!marker) continue;
     std::istringstream fields(*marker);
     std::string pid;

@@ -15,7 +15,7 @@
 
 #include "harness/debug_form.hpp"
 #include "paths.hpp"
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/process/environment_list.hpp"
@@ -73,7 +73,7 @@ TEST(HookRunTranscript, PassingTestShowsItWithShowOutputInEveryReport) {
   EXPECT_TRUE(contains(output, R"(home after: sentinel "{\"version\":\"9.9.9\"}")")) << output;
   EXPECT_TRUE(contains(output, "\nreproduce: home=$(mktemp -d) ")) << output;
 
-  const std::optional<std::string> junit = posix::read_file(junit_path, std::size_t{64} << 20);
+  const std::optional<std::string> junit = os::read_file(junit_path, std::size_t{64} << 20);
   ASSERT_TRUE(junit.has_value()) << junit_path;
   EXPECT_TRUE(contains(*junit, "env set: QOR_TRAMPOLINE_GUARD=1\n")) << shortened(*junit);
   EXPECT_TRUE(contains(*junit, "reproduce: home=$(mktemp -d) ")) << shortened(*junit);
@@ -153,7 +153,7 @@ TEST_P(ReproduceLine, RunByBashGivesTheSameStdoutAndSentinel) {
   EXPECT_EQ(again.stdout_bytes.size(), shown.stdout_size) << again.stdout_bytes;
   EXPECT_EQ(again.stdout_bytes.empty() ? "" : again.stdout_bytes + (again.stdout_bytes.ends_with('\n') ? "" : "\n"),
             shown.stdout_lines);
-  const std::optional<std::string> sentinel = posix::read_file(home / "last-seen-version.json", 4096);
+  const std::optional<std::string> sentinel = os::read_file(home / "last-seen-version.json", 4096);
   ASSERT_TRUE(sentinel.has_value()) << "no sentinel in " << home;
   EXPECT_EQ(harness::debug_form(text::to_text_lossy(*sentinel)), shown.sentinel_after);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "paths.hpp"
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"
@@ -33,7 +33,7 @@ ProgramResult run_behind(const std::vector<std::string>& wrapper, const fixture:
 }
 
 std::string read_report(const fs::path& path) {
-  return posix::read_file(path, std::size_t{16} << 20).value_or("(missing)");
+  return os::read_file(path, std::size_t{16} << 20).value_or("(missing)");
 }
 
 // A shell that runs `commands`, then executes the program.

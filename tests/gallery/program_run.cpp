@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "posix/read_file.hpp"
-#include "posix/system_call.hpp"
+#include "os/read_file.hpp"
+#include "os/system_call.hpp"
 #include "support/process/environment_list.hpp"
 #include "test_only/await_exit.hpp"
 
@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 // which the report shows cut down; anything past this is a fault of its own.
 constexpr std::size_t MAX_OUTPUT_BYTES = std::size_t{64} << 20;
 
-posix::UniqueFd open_checked(const fs::path& path, int flags) {
-  posix::UniqueFd fd(posix::retry_on_eintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); }));
-  posix::check_errno(fd.get(), "open " + path.string());
+os::UniqueFd open_checked(const fs::path& path, int flags) {
+  os::UniqueFd fd(os::retry_on_eintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); }));
+  os::check_errno(fd.get(), "open " + path.string());
   return fd;
 }
 
@@ -44,9 +44,9 @@ fixture::process::Command program_command(const ProgramRequest& request) {
 }
 
 fixture::process::SpawnedChild start(const ProgramRequest& request, const fs::path& output_dir) {
-  const posix::UniqueFd input = open_checked("/dev/null", O_RDONLY);
-  const posix::UniqueFd output = open_checked(output_dir / "stdout", O_WRONLY | O_CREAT | O_EXCL);
-  const posix::UniqueFd error = open_checked(output_dir / "stderr", O_WRONLY | O_CREAT | O_EXCL);
+  const os::UniqueFd input = open_checked("/dev/null", O_RDONLY);
+  const os::UniqueFd output = open_checked(output_dir / "stdout", O_WRONLY | O_CREAT | O_EXCL);
+  const os::UniqueFd error = open_checked(output_dir / "stderr", O_WRONLY | O_CREAT | O_EXCL);
   // The child holds its own copies; ours close when this returns.
   using fixture::process::StreamChoice;
   return fixture::process::spawn(program_command(request),
@@ -55,7 +55,7 @@ fixture::process::SpawnedChild start(const ProgramRequest& request, const fs::pa
 }
 
 std::string read_output(const fs::path& path) {
-  std::optional<std::string> bytes = posix::read_file(path, MAX_OUTPUT_BYTES);
+  std::optional<std::string> bytes = os::read_file(path, MAX_OUTPUT_BYTES);
   if (!bytes) {
     throw std::runtime_error("cannot read " + path.string() +
                              " (missing, unreadable or over 64 MiB): " + "look at what primer_first_run printed there");

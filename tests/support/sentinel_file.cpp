@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "harness/assertions.hpp"
-#include "posix/read_file.hpp"
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/read_file.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 #include "text/json.hpp"
 #include "text/utf8.hpp"
 
@@ -20,10 +20,10 @@ std::filesystem::path sentinel_path(const std::filesystem::path& home) { return 
 // Creates or truncates `path` and writes all of `content`, resuming after
 // interruptions. Throws std::system_error naming the call and the path.
 void write_file(const std::filesystem::path& path, std::string_view content) {
-  const posix::UniqueFd file(
-      posix::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
-  posix::check_errno(file.get(), "open " + path.string());
-  if (!posix::write_all(file.get(), content)) throw posix::os_error(errno, "write " + path.string());
+  const os::UniqueFd file(
+      os::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
+  os::check_errno(file.get(), "open " + path.string());
+  if (!os::write_all(file.get(), content)) throw os::os_error(errno, "write " + path.string());
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ std::string sentinel_content(std::string_view version) {
 }
 
 Option<std::string> read_sentinel_file(const std::filesystem::path& home) {
-  std::optional<std::string> text = posix::read_file(sentinel_path(home), SENTINEL_READ_LIMIT);
+  std::optional<std::string> text = os::read_file(sentinel_path(home), SENTINEL_READ_LIMIT);
   if (!text || !text::is_valid_utf8(*text)) return std::nullopt;
   return text;
 }

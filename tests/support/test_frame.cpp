@@ -9,7 +9,7 @@
 
 #include "harness/assertions.hpp"
 #include "harness/test_stop.hpp"
-#include "posix/signal_name.hpp"
+#include "os/signal_name.hpp"
 #include "support/hook/hook_output.hpp"
 
 namespace fixture {
@@ -26,7 +26,7 @@ void fail_if_interrupted() {
   if (const int signal = harness::interrupting_signal(); signal != 0) {
     throw harness::AssertionFailure(
         fmt::format("test not started: the run was interrupted by {}; no temporary home created",
-                    posix::signal_name(signal)),
+                    os::signal_name(signal)),
         std::source_location::current());
   }
 }

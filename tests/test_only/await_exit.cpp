@@ -8,16 +8,16 @@
 #include <span>
 #include <thread>
 
-#include "posix/system_call.hpp"
-#include "posix/timed_io.hpp"
+#include "os/system_call.hpp"
+#include "os/timed_io.hpp"
 
 namespace unit_test {
 
-bool await_exit(const fixture::process::SpawnedChild& child, posix::Deadline deadline) {
+bool await_exit(const fixture::process::SpawnedChild& child, os::Deadline deadline) {
   if (child.exit_fd() >= 0) {
     pollfd entry{child.exit_fd(), POLLIN, 0};
-    const int ready = posix::wait_ready(std::span(&entry, 1), deadline);
-    if (ready < 0) throw posix::os_error(errno, "poll");
+    const int ready = os::wait_ready(std::span(&entry, 1), deadline);
+    if (ready < 0) throw os::os_error(errno, "poll");
     return ready > 0;
   }
   auto interval = std::chrono::milliseconds(1);

@@ -3,7 +3,7 @@
 // that start a child with spawn() and watch it themselves, through the
 // child's public exit_fd() and exited().
 
-#include "posix/timed_io.hpp"
+#include "os/timed_io.hpp"
 #include "support/process/spawned_child.hpp"
 
 namespace unit_test {
@@ -13,6 +13,6 @@ namespace unit_test {
 // an exit descriptor it polls that; without one it asks exited() at growing
 // intervals of up to fixture::process::EXIT_CHECK_INTERVAL. Throws as
 // exited() does, and std::system_error naming poll.
-[[nodiscard]] bool await_exit(const fixture::process::SpawnedChild& child, posix::Deadline deadline);
+[[nodiscard]] bool await_exit(const fixture::process::SpawnedChild& child, os::Deadline deadline);
 
 }  // namespace unit_test

@@ -60,14 +60,14 @@
 #include <string_view>
 #include <vector>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace {
 
 constexpr int USAGE_ERROR = 64;
 
 void write_all(int fd, std::string_view bytes) {
-  if (!posix::write_all(fd, bytes)) std::_Exit(USAGE_ERROR + 1);
+  if (!os::write_all(fd, bytes)) std::_Exit(USAGE_ERROR + 1);
 }
 
 void write_entries(char* const* entries) {

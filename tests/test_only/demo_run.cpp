@@ -12,7 +12,7 @@
 #include <iterator>
 #include <thread>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 #include "support/process/command.hpp"
 #include "support/process/environment_list.hpp"
 #include "support/process/pipe.hpp"
@@ -29,11 +29,11 @@ using fixture::process::StreamChoice;
 DemoRun::DemoRun(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& extra_environment) {
   std::string pattern = (std::filesystem::temp_directory_path() / "harness-demo-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw posix::os_error(errno, "mkdtemp " + pattern);
+  if (::mkdtemp(pattern.data()) == nullptr) throw os::os_error(errno, "mkdtemp " + pattern);
   dir_ = pattern;
   try {
-    const posix::UniqueFd out(::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    posix::check_errno(out.get(), "open " + (dir_ / "stdout").string());
+    const os::UniqueFd out(::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    os::check_errno(out.get(), "open " + (dir_ / "stdout").string());
     fixture::process::Pipe err = fixture::process::make_pipe();
 
     fixture::process::Command command;

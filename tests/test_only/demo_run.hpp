@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 #include "support/process/spawned_child.hpp"
 
 namespace harness_test {
@@ -54,7 +54,7 @@ class DemoRun {
   std::filesystem::path dir_;
   // Empty once reaped.
   std::optional<fixture::process::SpawnedChild> child_;
-  posix::UniqueFd err_read_;
+  os::UniqueFd err_read_;
   bool err_ended_ = false;
   std::string err_;
 };

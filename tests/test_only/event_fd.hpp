@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 
 namespace unit_test {
 
@@ -23,7 +23,7 @@ class [[nodiscard]] EventFd final {
   [[nodiscard]] int fd() const noexcept { return fd_.get(); }
 
  private:
-  posix::UniqueFd fd_;
+  os::UniqueFd fd_;
 };
 
 }  // namespace unit_test

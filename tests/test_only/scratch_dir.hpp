@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace unit_test {
 
@@ -20,7 +20,7 @@ class [[nodiscard]] ScratchDir {
   // Throws std::system_error naming mkdtemp and the template.
   ScratchDir() {
     std::string name = (std::filesystem::temp_directory_path() / "unit_test.XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw posix::os_error(errno, "mkdtemp " + name);
+    if (::mkdtemp(name.data()) == nullptr) throw os::os_error(errno, "mkdtemp " + name);
     path_ = name;
   }
   // A directory that cannot be removed fails the running test, naming it.

@@ -31,7 +31,7 @@
 #include "internal/shuffle.hpp"
 #include "internal/signal_watcher.hpp"
 #include "internal/test_engine_protocol.hpp"
-#include "posix/process_start.hpp"
+#include "os/process_start.hpp"
 
 namespace harness {
 namespace {
@@ -221,7 +221,7 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   // Before anything is opened: a closed standard output or error would
   // otherwise become the first report file, and the console report or the
   // warnings would be written into it.
-  const posix::ClosedStandardStreams closed = posix::fill_closed_standard_streams();
+  const os::ClosedStandardStreams closed = os::fill_closed_standard_streams();
   if (closed.fill_error != 0) {
     return fail_with(
         fmt::format("error: cannot open /dev/null for a closed standard stream: {}; start the program "
@@ -231,11 +231,11 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   // While the harness runs, a closed standard output (or a child's closed
   // pipe) and a file past the file-size limit are write errors to report
   // (EPIPE, EFBIG), not signals that kill the process and orphan a hook.
-  const posix::ScopedSignalDisposition sigpipe_ignored(SIGPIPE, SIG_IGN);
-  const posix::ScopedSignalDisposition sigxfsz_ignored(SIGXFSZ, SIG_IGN);
+  const os::ScopedSignalDisposition sigpipe_ignored(SIGPIPE, SIG_IGN);
+  const os::ScopedSignalDisposition sigxfsz_ignored(SIGXFSZ, SIG_IGN);
   // A parent may leave SIGCHLD ignored; the kernel would then reap every
   // hook before the runner could wait for it and learn its exit status.
-  const posix::ScopedSignalDisposition sigchld_default(SIGCHLD, SIG_DFL);
+  const os::ScopedSignalDisposition sigchld_default(SIGCHLD, SIG_DFL);
   // What the program printed through stdio before handing over must come
   // before the report, which bypasses stdio.
   std::fflush(stdout);

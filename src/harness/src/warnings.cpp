@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "internal/test_warnings.hpp"
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness {
@@ -17,7 +17,7 @@ void report_warning(std::string text) noexcept {
       return;
     }
     // Not through stdio, which a thread given up may still hold locked.
-    (void)posix::write_all(STDERR_FILENO, "warning: " + text::terminal_safe(text) + "\n");
+    (void)os::write_all(STDERR_FILENO, "warning: " + text::terminal_safe(text) + "\n");
   } catch (...) {
     // Out of memory: nothing is left to say it with.
   }

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace fixture {
 
@@ -82,12 +82,12 @@ std::string binary_unset_message(std::string_view name, std::string_view program
 void require_regular_file(const std::filesystem::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    throw posix::os_error(errno, "stat " + path.string());
+    throw os::os_error(errno, "stat " + path.string());
   }
   if (S_ISREG(status.st_mode)) return;
   // EACCES is what execve() would answer for any other kind of file.
   const int error_number = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
-  throw posix::os_error(error_number, "not a regular file: " + path.string());
+  throw os::os_error(error_number, "not a regular file: " + path.string());
 }
 
 BinaryLocation locate_binary(std::string_view name, const ProgramDirectory& program_directory) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 #include "support/sentinel_file.hpp"
 
 namespace fixture {
@@ -64,7 +64,7 @@ HomeSnapshot take_home_snapshot(const fs::path& home) {
   if (snapshot.sentinel) {
     const fs::path sentinel = home / SENTINEL_FILE_NAME;
     // Non-blocking and bounded: a FIFO or a link to /dev/zero reads as nothing.
-    snapshot.sentinel_bytes = posix::read_file(sentinel, SENTINEL_READ_LIMIT);
+    snapshot.sentinel_bytes = os::read_file(sentinel, SENTINEL_READ_LIMIT);
     if (snapshot.sentinel->kind == EntryKind::symlink) {
       snapshot.sentinel_link_target = fs::read_symlink(sentinel, error).string();
     }

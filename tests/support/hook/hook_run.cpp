@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "harness/debug_form.hpp"
-#include "posix/signal_name.hpp"
+#include "os/signal_name.hpp"
 #include "support/hook/launcher.hpp"
 
 namespace fixture {
@@ -89,8 +89,8 @@ std::string stop_message(const HookRun& run, int signal) {
                        : fmt::format("yix hook-check not started: the test's time limit of {} had run out", limit);
   }
   return run.started
-             ? fmt::format("yix hook-check interrupted by {}; killed its process group", posix::signal_name(signal))
-             : fmt::format("yix hook-check not started: the run was interrupted by {}", posix::signal_name(signal));
+             ? fmt::format("yix hook-check interrupted by {}; killed its process group", os::signal_name(signal))
+             : fmt::format("yix hook-check not started: the run was interrupted by {}", os::signal_name(signal));
 }
 
 std::optional<std::string> cut_message(const HookRun& run) {

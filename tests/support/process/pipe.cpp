@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace fixture::process {
 
@@ -12,10 +12,10 @@ namespace {
 // When the test process runs with a standard stream closed, pipe2() hands out
 // that number; moving the end above 2 keeps the child's dup2() onto 0, 1 and 2
 // from overwriting another end before it has been duplicated.
-posix::UniqueFd above_standard_streams(posix::UniqueFd fd) {
+os::UniqueFd above_standard_streams(os::UniqueFd fd) {
   if (fd.get() > 2) return fd;
-  posix::UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
-  posix::check_errno(moved.get(), "fcntl F_DUPFD_CLOEXEC");
+  os::UniqueFd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
+  os::check_errno(moved.get(), "fcntl F_DUPFD_CLOEXEC");
   return moved;
 }
 
@@ -23,17 +23,17 @@ posix::UniqueFd above_standard_streams(posix::UniqueFd fd) {
 
 Pipe make_pipe() {
   int fds[2];
-  posix::check_errno(::pipe2(fds, O_CLOEXEC), "pipe2");
-  Pipe pipe{posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
+  os::check_errno(::pipe2(fds, O_CLOEXEC), "pipe2");
+  Pipe pipe{os::UniqueFd(fds[0]), os::UniqueFd(fds[1])};
   pipe.read_end = above_standard_streams(std::move(pipe.read_end));
   pipe.write_end = above_standard_streams(std::move(pipe.write_end));
   return pipe;
 }
 
-void set_non_blocking(const posix::UniqueFd& fd) {
+void set_non_blocking(const os::UniqueFd& fd) {
   const int flags = ::fcntl(fd.get(), F_GETFL);
-  posix::check_errno(flags, "fcntl F_GETFL");
-  posix::check_errno(::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK), "fcntl F_SETFL O_NONBLOCK");
+  os::check_errno(flags, "fcntl F_GETFL");
+  os::check_errno(::fcntl(fd.get(), F_SETFL, flags | O_NONBLOCK), "fcntl F_SETFL O_NONBLOCK");
 }
 
 }  // namespace fixture::process

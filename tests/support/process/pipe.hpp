@@ -1,13 +1,13 @@
 #pragma once
 // A pipe whose two ends are owned, close-on-exec from birth.
 
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 
 namespace fixture::process {
 
 struct Pipe {
-  posix::UniqueFd read_end;
-  posix::UniqueFd write_end;
+  os::UniqueFd read_end;
+  os::UniqueFd write_end;
 };
 
 // Both ends are close-on-exec from the moment they exist, so a child that
@@ -19,6 +19,6 @@ struct Pipe {
 // Makes `fd` non-blocking. For the parent's ends only: a pipe's two ends are
 // separate open files, so the child's end stays blocking, as programs expect
 // of their standard streams. Throws std::system_error naming fcntl.
-void set_non_blocking(const posix::UniqueFd& fd);
+void set_non_blocking(const os::UniqueFd& fd);
 
 }  // namespace fixture::process

@@ -9,7 +9,7 @@
 #include <ctime>
 #include <string>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace fixture::process {
 
@@ -36,7 +36,7 @@ class [[nodiscard]] SigpipeBlock final {
 
   void consume_pending() noexcept {
     const timespec no_wait{};
-    posix::retry_on_eintr([&] { return ::sigtimedwait(&sigpipe_, nullptr, &no_wait); });
+    os::retry_on_eintr([&] { return ::sigtimedwait(&sigpipe_, nullptr, &no_wait); });
   }
 
  private:
@@ -49,7 +49,7 @@ class [[nodiscard]] SigpipeBlock final {
 Transfer feed_some(int fd, std::string_view& bytes) noexcept {
   SigpipeBlock block;
   while (!bytes.empty()) {
-    const ssize_t written = posix::retry_on_eintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
+    const ssize_t written = os::retry_on_eintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (written >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
       continue;
@@ -64,10 +64,10 @@ Transfer feed_some(int fd, std::string_view& bytes) noexcept {
 Transfer drain_some(int fd, BoundedCapture& capture, std::size_t max_bytes, const char* stream) {
   std::array<char, CHUNK_BYTES> chunk;
   for (std::size_t taken = 0; taken < max_bytes;) {
-    const ssize_t got = posix::retry_on_eintr([&] { return ::read(fd, chunk.data(), chunk.size()); });
+    const ssize_t got = os::retry_on_eintr([&] { return ::read(fd, chunk.data(), chunk.size()); });
     if (got == 0) return Transfer::finished;
     if (got < 0 && errno == EAGAIN) return Transfer::more;
-    if (got < 0) throw posix::os_error(errno, std::string("read ") + stream);
+    if (got < 0) throw os::os_error(errno, std::string("read ") + stream);
     capture.add(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
     taken += static_cast<std::size_t>(got);
   }

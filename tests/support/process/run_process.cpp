@@ -6,8 +6,8 @@
 #include <array>
 #include <cerrno>
 
-#include "posix/system_call.hpp"
-#include "posix/timed_io.hpp"
+#include "os/system_call.hpp"
+#include "os/timed_io.hpp"
 #include "support/process/bounded_capture.hpp"
 #include "support/process/pipe.hpp"
 #include "support/process/pipe_io.hpp"
@@ -56,7 +56,7 @@ StreamChoice prepare(StreamChoice choice, PipedStream& piped, bool child_reads) 
 // input, and what came of it.
 class Output {
  public:
-  Output(posix::UniqueFd fd, std::size_t limit, const char* name) noexcept
+  Output(os::UniqueFd fd, std::size_t limit, const char* name) noexcept
       : fd_(std::move(fd)), capture_(limit), name_(name) {}
 
   [[nodiscard]] int fd() const noexcept { return fd_.get(); }
@@ -69,7 +69,7 @@ class Output {
   BoundedCapture& capture() noexcept { return capture_; }
 
  private:
-  posix::UniqueFd fd_;
+  os::UniqueFd fd_;
   BoundedCapture capture_;
   const char* name_;
 };
@@ -78,7 +78,7 @@ class Output {
 // the child stops reading.
 class Input {
  public:
-  Input(posix::UniqueFd fd, std::string_view bytes) noexcept : fd_(std::move(fd)), unwritten_(bytes) {
+  Input(os::UniqueFd fd, std::string_view bytes) noexcept : fd_(std::move(fd)), unwritten_(bytes) {
     if (unwritten_.empty()) fd_.reset();
   }
 
@@ -89,7 +89,7 @@ class Input {
   }
 
  private:
-  posix::UniqueFd fd_;
+  os::UniqueFd fd_;
   std::string_view unwritten_;
 };
 
@@ -118,14 +118,14 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
                                {output.fd(), POLLIN, 0},
                                {error.fd(), POLLIN, 0},
                                {stop.interrupt_fd, POLLIN, 0}}};
-    std::optional<posix::Deadline> wake = stop.deadline;
+    std::optional<os::Deadline> wake = stop.deadline;
     if (asks_for_exit && !exited) {
       const auto next_check = Clock::now() + exit_check;
       if (!wake || next_check < *wake) wake = next_check;
       exit_check = std::min(exit_check * 2, EXIT_CHECK_INTERVAL);
     }
-    const int ready = posix::wait_ready(fds, wake);
-    if (ready < 0) throw posix::os_error(errno, "poll");
+    const int ready = os::wait_ready(fds, wake);
+    if (ready < 0) throw os::os_error(errno, "poll");
     // Woken to ask for the exit, or at the deadline: the next round tells.
     if (ready == 0) continue;
     // Stopping comes first: what the outputs hold is taken after the kill.

@@ -60,7 +60,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "posix/timed_io.hpp"
+#include "os/timed_io.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
 
@@ -95,7 +95,7 @@ struct CompletedProcess {
 // the child goes on.
 struct StopConditions {
   // When the run must have ended.
-  std::optional<posix::Deadline> deadline;
+  std::optional<os::Deadline> deadline;
   // Polled, never read or closed: once readable, the run ends at once. -1 for
   // none.
   int interrupt_fd = -1;

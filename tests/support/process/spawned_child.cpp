@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace fixture::process {
 
@@ -22,7 +22,7 @@ namespace {
 class [[nodiscard]] FileActions final {
  public:
   FileActions() {
-    posix::check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init");
+    os::check_error_number(::posix_spawn_file_actions_init(&actions_), "posix_spawn_file_actions_init");
   }
   ~FileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
   FileActions(const FileActions&) = delete;
@@ -36,7 +36,7 @@ class [[nodiscard]] FileActions final {
 
 class [[nodiscard]] SpawnAttributes final {
  public:
-  SpawnAttributes() { posix::check_error_number(::posix_spawnattr_init(&attributes_), "posix_spawnattr_init"); }
+  SpawnAttributes() { os::check_error_number(::posix_spawnattr_init(&attributes_), "posix_spawnattr_init"); }
   ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
   SpawnAttributes(const SpawnAttributes&) = delete;
   SpawnAttributes& operator=(const SpawnAttributes&) = delete;
@@ -61,7 +61,7 @@ std::vector<char*> null_terminated(const std::vector<std::string>& strings, cons
 // The caller's descriptors numbered 0 to 2 are copied above 2 first, so that
 // connecting one stream never overwrites the source of another; the copies
 // live in `holders` until the spawn.
-void connect_standard_streams(FileActions& actions, StandardStreams streams, std::vector<posix::UniqueFd>& holders) {
+void connect_standard_streams(FileActions& actions, StandardStreams streams, std::vector<os::UniqueFd>& holders) {
   const StreamChoice choices[] = {streams.input, streams.output, streams.error};
   for (int target = 0; target < 3; ++target) {
     const StreamChoice& choice = choices[target];
@@ -72,22 +72,22 @@ void connect_standard_streams(FileActions& actions, StandardStreams streams, std
         int source = choice.fd();
         if (source >= 0 && source <= 2) {
           holders.emplace_back(::fcntl(source, F_DUPFD_CLOEXEC, 3));
-          posix::check_errno(holders.back().get(), "fcntl F_DUPFD_CLOEXEC " + std::to_string(source));
+          os::check_errno(holders.back().get(), "fcntl F_DUPFD_CLOEXEC " + std::to_string(source));
           source = holders.back().get();
         }
         // dup2() clears close-on-exec on the copy, so it reaches the child;
         // the source itself, if close-on-exec, does not.
-        posix::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), source, target),
+        os::check_error_number(::posix_spawn_file_actions_adddup2(actions.get(), source, target),
                                   "posix_spawn_file_actions_adddup2");
         break;
       }
       case StreamChoice::Kind::null_device:
-        posix::check_error_number(::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null",
+        os::check_error_number(::posix_spawn_file_actions_addopen(actions.get(), target, "/dev/null",
                                                                      target == 0 ? O_RDONLY : O_WRONLY, 0),
                                   "posix_spawn_file_actions_addopen /dev/null");
         break;
       case StreamChoice::Kind::closed:
-        posix::check_error_number(::posix_spawn_file_actions_addclose(actions.get(), target),
+        os::check_error_number(::posix_spawn_file_actions_addclose(actions.get(), target),
                                   "posix_spawn_file_actions_addclose");
         break;
     }
@@ -95,7 +95,7 @@ void connect_standard_streams(FileActions& actions, StandardStreams streams, std
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
   // Close-on-exec covers our own pipes; this also keeps out descriptors that
   // other code in the test process opened without it.
-  posix::check_error_number(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3),
+  os::check_error_number(::posix_spawn_file_actions_addclosefrom_np(actions.get(), 3),
                             "posix_spawn_file_actions_addclosefrom_np");
 #endif
 }
@@ -107,8 +107,8 @@ void set_attributes(SpawnAttributes& attributes) {
   sigset_t none;
   ::sigfillset(&all);
   ::sigemptyset(&none);
-  posix::check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
-  posix::check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
+  os::check_error_number(::posix_spawnattr_setsigdefault(attributes.get(), &all), "posix_spawnattr_setsigdefault");
+  os::check_error_number(::posix_spawnattr_setsigmask(attributes.get(), &none), "posix_spawnattr_setsigmask");
   // A session of its own, as an agent host starts a hook: its group is its
   // own pid, so that one kill reaches what it starts, and it has no
   // controlling terminal. A child in a group of the test's terminal that
@@ -116,7 +116,7 @@ void set_attributes(SpawnAttributes& attributes) {
   // SIGTTIN, a background job nobody brings to the foreground; here opening
   // /dev/tty fails at once. (POSIX_SPAWN_SETPGROUP would fail after setsid:
   // a session leader cannot change its group.)
-  posix::check_error_number(
+  os::check_error_number(
       ::posix_spawnattr_setflags(
           attributes.get(), static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID)),
       "posix_spawnattr_setflags");
@@ -126,8 +126,8 @@ void set_attributes(SpawnAttributes& attributes) {
 // kernel or a seccomp profile refuses it, or it cannot be had for another
 // reason (no descriptor free): the child is then followed through waitid,
 // which every kernel has.
-posix::UniqueFd open_pidfd(pid_t pid) noexcept {
-  return posix::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+os::UniqueFd open_pidfd(pid_t pid) noexcept {
+  return os::UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ SpawnedChild::~SpawnedChild() {
   if (pid_ <= 0) return;
   kill_group();
   int status = 0;
-  posix::retry_on_eintr([&] { return ::waitpid(pid_, &status, 0); });
+  os::retry_on_eintr([&] { return ::waitpid(pid_, &status, 0); });
 }
 
 SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept
@@ -150,7 +150,7 @@ int SpawnedChild::wait() {
   const pid_t pid = std::exchange(pid_, 0);
   pidfd_.reset();
   int status = 0;
-  posix::check_errno(posix::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }),
+  os::check_errno(os::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }),
                      "waitpid " + std::to_string(pid));
   return status;
 }
@@ -158,13 +158,13 @@ int SpawnedChild::wait() {
 bool SpawnedChild::exited() const {
   if (pidfd_.valid()) {
     pollfd entry{pidfd_.get(), POLLIN, 0};
-    const int ready = posix::retry_on_eintr([&] { return ::poll(&entry, 1, 0); });
-    posix::check_errno(ready, "poll the pidfd of " + std::to_string(pid_));
+    const int ready = os::retry_on_eintr([&] { return ::poll(&entry, 1, 0); });
+    os::check_errno(ready, "poll the pidfd of " + std::to_string(pid_));
     return ready > 0;
   }
   // si_pid stays 0 when the child is still running (WNOHANG).
   siginfo_t info{};
-  posix::check_errno(posix::retry_on_eintr(
+  os::check_errno(os::retry_on_eintr(
                          [&] { return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT); }),
                      "waitid " + std::to_string(pid_));
   return info.si_pid != 0;
@@ -172,7 +172,7 @@ bool SpawnedChild::exited() const {
 
 SpawnedChild spawn(const Command& command, StandardStreams streams) {
   FileActions actions;
-  std::vector<posix::UniqueFd> holders;
+  std::vector<os::UniqueFd> holders;
   connect_standard_streams(actions, streams, holders);
   SpawnAttributes attributes;
   set_attributes(attributes);
@@ -185,7 +185,7 @@ SpawnedChild spawn(const Command& command, StandardStreams streams) {
       command.search_path
           ? ::posix_spawnp(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data())
           : ::posix_spawn(&pid, command.program.c_str(), actions.get(), attributes.get(), argv.data(), envp.data());
-  posix::check_error_number(error_number, std::string(call) + " " + command.program);
+  os::check_error_number(error_number, std::string(call) + " " + command.program);
   return SpawnedChild(pid, open_pidfd(pid));
 }
 

@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
 
@@ -33,7 +33,7 @@ struct StandardStreams {
 // moves itself out (setsid, setpgid); kill_group() reaches them all at once.
 class [[nodiscard]] SpawnedChild final {
  public:
-  SpawnedChild(pid_t pid, posix::UniqueFd pidfd) noexcept : pid_(pid), pidfd_(std::move(pidfd)) {}
+  SpawnedChild(pid_t pid, os::UniqueFd pidfd) noexcept : pid_(pid), pidfd_(std::move(pidfd)) {}
   // A child not reaped when its owner goes (an exception left the caller) is
   // killed with its whole group and reaped, so it neither lingers as a zombie
   // nor keeps open pipes that someone may still be waiting on.
@@ -71,7 +71,7 @@ class [[nodiscard]] SpawnedChild final {
 
  private:
   pid_t pid_;
-  posix::UniqueFd pidfd_;
+  os::UniqueFd pidfd_;
 };
 
 // Starts `command` with `streams` as its descriptors 0, 1 and 2 (a closed

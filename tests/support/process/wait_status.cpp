@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "posix/signal_name.hpp"
+#include "os/signal_name.hpp"
 
 namespace fixture::process {
 
@@ -14,7 +14,7 @@ std::string describe_wait_status(int wait_status) {
   if (WIFSIGNALED(wait_status)) {
     const int number = WTERMSIG(wait_status);
     std::string form = "signal: " + std::to_string(number);
-    if (::sigabbrev_np(number) != nullptr) form += " (" + posix::signal_name(number) + ")";
+    if (::sigabbrev_np(number) != nullptr) form += " (" + os::signal_name(number) + ")";
     if (WCOREDUMP(wait_status)) form += " (core dumped)";
     return form;
   }

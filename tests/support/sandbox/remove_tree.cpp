@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 
 namespace fixture {
 namespace {
@@ -54,19 +54,19 @@ class TreeRemover {
 
   void run() {
     struct stat status {};
-    if (posix::retry_on_eintr([&] { return ::lstat(root_.c_str(), &status); }) != 0) {
+    if (os::retry_on_eintr([&] { return ::lstat(root_.c_str(), &status); }) != 0) {
       if (errno == ENOENT) return;
-      throw posix::os_error(errno, fmt::format("lstat {}", root_.string()));
+      throw os::os_error(errno, fmt::format("lstat {}", root_.string()));
     }
     if (!S_ISDIR(status.st_mode)) {
       if (::unlink(root_.c_str()) != 0 && errno != ENOENT) {
-        throw posix::os_error(errno, fmt::format("unlink {}", root_.string()));
+        throw os::os_error(errno, fmt::format("unlink {}", root_.string()));
       }
       return;
     }
     // An empty directory goes without a descriptor, which counts when none
     // is left (a run at its descriptor limit whose hook never started).
-    if (posix::retry_on_eintr([&] { return ::rmdir(root_.c_str()); }) == 0) return;
+    if (os::retry_on_eintr([&] { return ::rmdir(root_.c_str()); }) == 0) return;
     current_ = open_directory(AT_FDCWD, root_.string(), root_.string());
     if (!current_.valid()) return;  // gone, or no longer a directory, meanwhile
     levels_.push_back(level_of(root_.string(), current_.get()));
@@ -90,19 +90,19 @@ class TreeRemover {
   // notes the subdirectories.
   void read_entries(Level& level) {
     if (++level.reads > MAX_READS_OF_ONE_DIRECTORY) {
-      throw posix::os_error(ENOTEMPTY,
+      throw os::os_error(ENOTEMPTY,
                             fmt::format("rmdir {} (it kept filling up while it was being removed)", current_path()));
     }
     // A description of its own, read from the start; the current one stays
     // in place for the calls made by name.
     const int listing =
-        posix::retry_on_eintr([&] { return ::openat(current_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    posix::check_errno(listing, fmt::format("open {}", current_path()));
+        os::retry_on_eintr([&] { return ::openat(current_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    os::check_errno(listing, fmt::format("open {}", current_path()));
     const std::unique_ptr<DIR, DirCloser> dir(::fdopendir(listing));  // owns `listing` from here on
     if (!dir) {
       const int error = errno;
       ::close(listing);
-      throw posix::os_error(error, fmt::format("fdopendir {}", current_path()));
+      throw os::os_error(error, fmt::format("fdopendir {}", current_path()));
     }
 
     level.subdirectories.clear();
@@ -110,7 +110,7 @@ class TreeRemover {
       errno = 0;
       const dirent* entry = ::readdir(dir.get());
       if (entry == nullptr) {
-        if (errno != 0) throw posix::os_error(errno, fmt::format("readdir {}", current_path()));
+        if (errno != 0) throw os::os_error(errno, fmt::format("readdir {}", current_path()));
         break;
       }
       if (is_dot_or_dot_dot(entry->d_name)) continue;
@@ -127,7 +127,7 @@ class TreeRemover {
   bool is_directory(const dirent& entry) const {
     if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
     struct stat status {};
-    if (posix::retry_on_eintr([&] { return ::fstatat(current_.get(), entry.d_name, &status, AT_SYMLINK_NOFOLLOW); }) !=
+    if (os::retry_on_eintr([&] { return ::fstatat(current_.get(), entry.d_name, &status, AT_SYMLINK_NOFOLLOW); }) !=
         0) {
       return false;  // gone meanwhile: unlinking it finds nothing to do
     }
@@ -135,7 +135,7 @@ class TreeRemover {
   }
 
   void unlink_entry(Level& level, const char* name) {
-    if (posix::retry_on_eintr([&] { return ::unlinkat(current_.get(), name, 0); }) == 0 || errno == ENOENT) return;
+    if (os::retry_on_eintr([&] { return ::unlinkat(current_.get(), name, 0); }) == 0 || errno == ENOENT) return;
     const int error = errno;
     // Turned into a directory since it was read.
     if (error == EISDIR || error == EPERM) {
@@ -145,14 +145,14 @@ class TreeRemover {
         return;
       }
     }
-    throw posix::os_error(error, fmt::format("unlinkat {}", current_path(name)));
+    throw os::os_error(error, fmt::format("unlinkat {}", current_path(name)));
   }
 
   // Enters the last subdirectory noted, closing the current directory.
   void descend(Level& level) {
     std::string name = std::move(level.subdirectories.back());
     level.subdirectories.pop_back();
-    posix::UniqueFd child = open_directory(current_.get(), name, current_path(name));
+    os::UniqueFd child = open_directory(current_.get(), name, current_path(name));
     if (!child.valid()) return;  // gone, or replaced by something else that was unlinked
     Level next = level_of(std::move(name), child.get());
     levels_.push_back(std::move(next));  // invalidates `level`
@@ -162,7 +162,7 @@ class TreeRemover {
   // Removes the current directory, now found empty, and climbs to its parent.
   void remove_current() {
     if (levels_.size() == 1) {
-      if (posix::retry_on_eintr([&] { return ::rmdir(root_.c_str()); }) == 0 || errno == ENOENT) {
+      if (os::retry_on_eintr([&] { return ::rmdir(root_.c_str()); }) == 0 || errno == ENOENT) {
         current_.reset();
         levels_.pop_back();
       } else {
@@ -171,18 +171,18 @@ class TreeRemover {
       }
       return;
     }
-    posix::UniqueFd parent(
-        posix::retry_on_eintr([&] { return ::openat(current_.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    posix::check_errno(parent.get(), fmt::format("open {}/..", current_path()));
+    os::UniqueFd parent(
+        os::retry_on_eintr([&] { return ::openat(current_.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    os::check_errno(parent.get(), fmt::format("open {}/..", current_path()));
     const Level& parent_level = levels_[levels_.size() - 2];
     struct stat status {};
-    posix::check_errno(::fstat(parent.get(), &status), fmt::format("fstat {}/..", current_path()));
+    os::check_errno(::fstat(parent.get(), &status), fmt::format("fstat {}/..", current_path()));
     if (status.st_dev != parent_level.device || status.st_ino != parent_level.inode) {
-      throw posix::os_error(
+      throw os::os_error(
           ESTALE, fmt::format("climb out of {} (the tree was moved while it was being removed)", current_path()));
     }
     const std::string& name = levels_.back().name;
-    if (posix::retry_on_eintr([&] { return ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR); }) == 0 ||
+    if (os::retry_on_eintr([&] { return ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR); }) == 0 ||
         errno == ENOENT) {
       current_ = std::move(parent);
       levels_.pop_back();
@@ -195,19 +195,19 @@ class TreeRemover {
   // The current directory could not be removed: read it again when it was
   // not empty, give up otherwise.
   void found_not_empty(int error, const std::string& call) {
-    if (error != ENOTEMPTY && error != EEXIST) throw posix::os_error(error, call);
+    if (error != ENOTEMPTY && error != EEXIST) throw os::os_error(error, call);
     levels_.back().read = false;
   }
 
   // Opens the directory `name` in `parent` without following a link, with
   // full rights for its owner. An invalid descriptor when it is gone or no
   // longer a directory; for the latter, the entry is unlinked.
-  static posix::UniqueFd open_directory(int parent, const std::string& name, const std::string& shown_path) {
+  static os::UniqueFd open_directory(int parent, const std::string& name, const std::string& shown_path) {
     const auto open = [&] {
-      return posix::retry_on_eintr(
+      return os::retry_on_eintr(
           [&] { return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
     };
-    posix::UniqueFd fd(open());
+    os::UniqueFd fd(open());
     if (!fd.valid() && errno == EACCES) {
       // Without read or search rights. fchmodat follows links, so the entry
       // is checked first; nothing but the test's own killed processes
@@ -215,7 +215,7 @@ class TreeRemover {
       struct stat status {};
       if (::fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode) &&
           ::fchmodat(parent, name.c_str(), (status.st_mode & 07777) | S_IRWXU, 0) == 0) {
-        fd = posix::UniqueFd(open());
+        fd = os::UniqueFd(open());
       } else {
         errno = EACCES;
       }
@@ -225,24 +225,24 @@ class TreeRemover {
       if (errno == ENOTDIR || errno == ELOOP) {
         // A link or a file in its place: removed as any entry that is not a
         // directory.
-        if (posix::retry_on_eintr([&] { return ::unlinkat(parent, name.c_str(), 0); }) == 0 || errno == ENOENT) {
+        if (os::retry_on_eintr([&] { return ::unlinkat(parent, name.c_str(), 0); }) == 0 || errno == ENOENT) {
           return fd;
         }
-        throw posix::os_error(errno, fmt::format("unlinkat {}", shown_path));
+        throw os::os_error(errno, fmt::format("unlinkat {}", shown_path));
       }
-      throw posix::os_error(errno, fmt::format("open {}", shown_path));
+      throw os::os_error(errno, fmt::format("open {}", shown_path));
     }
     struct stat status {};
-    posix::check_errno(::fstat(fd.get(), &status), fmt::format("fstat {}", shown_path));
+    os::check_errno(::fstat(fd.get(), &status), fmt::format("fstat {}", shown_path));
     if ((status.st_mode & S_IRWXU) != S_IRWXU) {
-      posix::check_errno(::fchmod(fd.get(), (status.st_mode & 07777) | S_IRWXU), fmt::format("chmod {}", shown_path));
+      os::check_errno(::fchmod(fd.get(), (status.st_mode & 07777) | S_IRWXU), fmt::format("chmod {}", shown_path));
     }
     return fd;
   }
 
   static Level level_of(std::string name, int fd) {
     struct stat status {};
-    posix::check_errno(::fstat(fd, &status), fmt::format("fstat {}", name));
+    os::check_errno(::fstat(fd, &status), fmt::format("fstat {}", name));
     Level level;
     level.name = std::move(name);
     level.device = status.st_dev;
@@ -271,7 +271,7 @@ class TreeRemover {
 
   const std::filesystem::path& root_;
   std::vector<Level> levels_;
-  posix::UniqueFd current_;  // the directory of levels_.back()
+  os::UniqueFd current_;  // the directory of levels_.back()
 };
 
 }  // namespace

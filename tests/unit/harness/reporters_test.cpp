@@ -21,7 +21,7 @@
 #include "harness/run.hpp"
 #include "harness/warnings.hpp"
 #include "json_lines.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/xml_well_formed.hpp"
@@ -227,8 +227,8 @@ constexpr TestRecord LONG_OUTPUT_TABLE[] = {record("long_output", &prints_a_long
 TEST(NonBlockingOutputTest, WaitsForASlowReaderAndLosesNothing) {
   int fds[2];
   ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  const posix::UniqueFd read_end(fds[0]);
-  posix::UniqueFd write_end(fds[1]);
+  const os::UniqueFd read_end(fds[0]);
+  os::UniqueFd write_end(fds[1]);
   ASSERT_GT(::fcntl(write_end.get(), F_SETPIPE_SZ, 4096), 0);
   ASSERT_EQ(::fcntl(write_end.get(), F_SETFL, O_NONBLOCK), 0);
   std::string received;

@@ -11,7 +11,7 @@
 
 #include "harness/assertions.hpp"
 #include "harness/output.hpp"
-#include "posix/process_start.hpp"
+#include "os/process_start.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/scoped_env.hpp"
@@ -141,8 +141,8 @@ constexpr TestRecord NOTES_DISPOSITIONS[] = {record("notes", &notes_the_disposit
 TEST_F(RunTestsTest, GivesBackTheSignalDispositionsItFound) {
   g_sigchld_in_the_run = SIG_ERR;
   g_sigpipe_in_the_run = SIG_ERR;
-  const posix::ScopedSignalDisposition ignored_child(SIGCHLD, SIG_IGN);
-  const posix::ScopedSignalDisposition default_pipe(SIGPIPE, SIG_DFL);
+  const os::ScopedSignalDisposition ignored_child(SIGCHLD, SIG_IGN);
+  const os::ScopedSignalDisposition default_pipe(SIGPIPE, SIG_DFL);
   const auto run = run_captured(NOTES_DISPOSITIONS, {});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(g_sigchld_in_the_run.load(), SIG_DFL) << "SIGCHLD while the tests ran";

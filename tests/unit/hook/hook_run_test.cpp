@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "harness/assertions.hpp"
-#include "posix/process_start.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/process_start.hpp"
+#include "os/unique_fd.hpp"
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/run_hook_check.hpp"
@@ -69,7 +69,7 @@ Environment test_process_environment() {
 ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DOUBLE_ACTIONS", actions); }
 
 // Gives one signal a disposition in the test process while it lives.
-using ScopedDisposition = posix::ScopedSignalDisposition;
+using ScopedDisposition = os::ScopedSignalDisposition;
 
 // Blocks signals on the calling thread while it lives.
 class ScopedBlock {
@@ -268,7 +268,7 @@ TEST_F(RunHookCheckTest, SignalThatEndsTheChildIsReturned) {
 TEST_F(RunHookCheckTest, OnlyTheStandardDescriptorsReachTheChild) {
   // Opened without close-on-exec, as careless code elsewhere in a test
   // process might.
-  const posix::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
+  const os::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
   ASSERT_TRUE(inheritable.valid());
   EXPECT_EQ(run("fds").stdout_bytes, "0 1 2\n");
 }

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/process/run_process.hpp"
 #include "support/sandbox/temp_dir.hpp"
@@ -122,7 +122,7 @@ TEST_P(ReproduceCommand, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedH
   ASSERT_FALSE(made.empty()) << again.stderr_bytes;
   EXPECT_NE(made, home_.path());
   EXPECT_EQ(made.parent_path(), shell_tmpdir_.path());
-  EXPECT_EQ(posix::read_file(made / fixture::SENTINEL_FILE_NAME, 1024), sentinel_);
+  EXPECT_EQ(os::read_file(made / fixture::SENTINEL_FILE_NAME, 1024), sentinel_);
   EXPECT_TRUE(fs::is_directory(made / "yixery"));
 }
 

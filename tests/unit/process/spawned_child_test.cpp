@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "child_double_command.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 #include "test_only/await_exit.hpp"
 #include "test_only/outer_bound.hpp"
 
@@ -35,7 +35,7 @@ std::string pid_of_pidfd(int fd) {
 }
 
 TEST(SpawnedChild, HasTheChildsPidfdWhereThisProcessCanOpenOne) {
-  const posix::UniqueFd own(static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0)));
+  const os::UniqueFd own(static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0)));
   if (!own.valid()) GTEST_SKIP() << "this kernel refuses pidfd_open: " << std::strerror(errno);
 
   fixture::process::SpawnedChild child =

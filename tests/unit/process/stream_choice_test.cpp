@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "child_double_command.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 #include "support/process/run_process.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/outer_bound.hpp"
@@ -71,7 +71,7 @@ TEST_P(StreamChoiceTest, ChildSeesWhatWasChosen) {
   const fs::path given_file = scratch.path() / "given";
   std::ofstream(given_file).put('g');
   const char* mode = c.stream == 0 ? "r" : "w";
-  const posix::UniqueFd given(::open(given_file.c_str(), (c.stream == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
+  const os::UniqueFd given(::open(given_file.c_str(), (c.stream == 0 ? O_RDONLY : O_WRONLY) | O_CLOEXEC));
   ASSERT_TRUE(given.valid());
 
   StreamChoice choice = StreamChoice::pipe();
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamChoiceTest, testing::ValuesIn(choice_cases
 TEST(StreamChoice, GivenOutputDescriptorReceivesTheBytes) {
   const ScratchDirectory scratch;
   const fs::path file = scratch.path() / "out";
-  const posix::UniqueFd given(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+  const os::UniqueFd given(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
   ASSERT_TRUE(given.valid());
   RunOptions options;
   options.standard_output = StreamChoice::descriptor(given.get());

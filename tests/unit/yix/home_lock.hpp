@@ -16,8 +16,8 @@
 #include <system_error>
 #include <thread>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 
 namespace yix_test {
 
@@ -27,14 +27,14 @@ class [[nodiscard]] HeldLock {
  public:
   explicit HeldLock(const std::filesystem::path& directory)
       : fd_(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    posix::check_errno(fd_.get(), "open " + directory.string());
-    posix::check_errno(::flock(fd_.get(), LOCK_EX | LOCK_NB), "flock " + directory.string());
+    os::check_errno(fd_.get(), "open " + directory.string());
+    os::check_errno(::flock(fd_.get(), LOCK_EX | LOCK_NB), "flock " + directory.string());
   }
   // Lets go before the end of the scope.
   void release() noexcept { fd_.reset(); }
 
  private:
-  posix::UniqueFd fd_;
+  os::UniqueFd fd_;
 };
 
 // How many open descriptors, in any process, refer to `directory`: the

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 #include "test_pipe.hpp"
 
 namespace {
@@ -31,14 +31,14 @@ using yix_test::Pipe;
 // blocked on it) once the reader has closed its end.
 class Writer {
  public:
-  Writer(posix::UniqueFd fd, std::string bytes, std::chrono::milliseconds delay = {})
+  Writer(os::UniqueFd fd, std::string bytes, std::chrono::milliseconds delay = {})
       : thread_([fd = std::move(fd), bytes = std::move(bytes), delay] {
           sigset_t pipe_signal;
           ::sigemptyset(&pipe_signal);
           ::sigaddset(&pipe_signal, SIGPIPE);
           ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
           std::this_thread::sleep_for(delay);
-          (void)posix::write_all(fd.get(), bytes);
+          (void)os::write_all(fd.get(), bytes);
         }) {}
 
  private:
@@ -73,7 +73,7 @@ TEST(RecordInputTest, StopsOneBytePastTheCap) {
 
 TEST(RecordInputTest, InputThatNeverEndsTimesOut) {
   Pipe pipe = make_pipe();
-  ASSERT_TRUE(posix::write_all(pipe.write_end.get(), R"({"session_id":"s"})"));
+  ASSERT_TRUE(os::write_all(pipe.write_end.get(), R"({"session_id":"s"})"));
   const RecordInput input = yix::read_record_input(pipe.read_end.get(), 64, std::chrono::milliseconds(50));
   EXPECT_EQ(input.end, RecordInput::End::timed_out);
   EXPECT_EQ(input.bytes, R"({"session_id":"s"})");
@@ -89,7 +89,7 @@ TEST(RecordInputTest, NonBlockingInputIsWaitedFor) {
 
 TEST(RecordInputTest, ReportsAReadError) {
   // A directory polls as readable, and its read fails with EISDIR.
-  const posix::UniqueFd directory(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const os::UniqueFd directory(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(directory.valid());
   const RecordInput input = yix::read_record_input(directory.get(), 64);
   EXPECT_EQ(input.end, RecordInput::End::read_failed);

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "file_util.hpp"
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/by_label.hpp"
 #include "test_pipe.hpp"
@@ -30,7 +30,7 @@ namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
-using posix::UniqueFd;
+using os::UniqueFd;
 using yix_test::ChildResult;
 using yix_test::ChildStreams;
 using yix_test::emitted;
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputShapeTest,
                                          InputCase{"never_closed",
                                                    [](PreparedInput& input, const fs::path&) {
                                                      Pipe pipe = make_pipe();
-                                                     (void)posix::write_all(pipe.write_end.get(), MAIN_RECORD);
+                                                     (void)os::write_all(pipe.write_end.get(), MAIN_RECORD);
                                                      input.child_end = std::move(pipe.read_end);
                                                      input.held_open = std::move(pipe.write_end);
                                                    },
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, InputShapeTest,
                                                      input.child_end = std::move(pipe.read_end);
                                                      input.writer = std::jthread([fd = std::move(pipe.write_end)] {
                                                        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                                                       (void)posix::write_all(fd.get(), MAIN_RECORD);
+                                                       (void)os::write_all(fd.get(), MAIN_RECORD);
                                                      });
                                                    },
                                                    true, ""},

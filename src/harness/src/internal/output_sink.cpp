@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "posix/timed_io.hpp"
+#include "os/timed_io.hpp"
 
 namespace harness::internal {
 
@@ -28,7 +28,7 @@ bool FdStreamBuffer::drain() {
   // taken for a write error at the first EAGAIN. No bound, as with a
   // blocking descriptor: the reader decides when the report goes on, and a
   // reader that never reads holds the run up either way.
-  if (!error_ && !pending.empty() && !posix::write_all_by(fd_, pending, posix::Deadline::max())) {
+  if (!error_ && !pending.empty() && !os::write_all_by(fd_, pending, os::Deadline::max())) {
     error_ = std::error_code(errno, std::system_category());
   }
   setp(storage_.data(), storage_.data() + storage_.size());

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness::internal {
@@ -16,7 +16,7 @@ namespace harness::internal {
 PrematureExitFile::PrematureExitFile(std::optional<std::string> path) {
   if (!path) return;
   // Without O_NONBLOCK a FIFO there would hold the start until a reader came.
-  const posix::UniqueFd fd(posix::retry_on_eintr(
+  const os::UniqueFd fd(os::retry_on_eintr(
       [&] { return ::open(path->c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); }));
   if (!fd.valid()) {
     std::fprintf(stderr,

@@ -26,6 +26,7 @@
 #include "internal/test_execution.hpp"
 #include "internal/test_warnings.hpp"
 #include "internal/thread_name.hpp"
+#include "os/signal_name.hpp"
 
 namespace harness::internal {
 namespace {
@@ -49,7 +50,7 @@ std::string_view not_started_reason(int signal) {
   static const auto REASONS = [] {
     std::array<std::string, INTERRUPTING_SIGNALS.size()> texts;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      texts[i] = "not run: interrupted by " + signal_name(INTERRUPTING_SIGNALS[i]);
+      texts[i] = "not run: interrupted by " + os::signal_name(INTERRUPTING_SIGNALS[i]);
     }
     return texts;
   }();
@@ -260,7 +261,7 @@ class Runner {
       if (signal_ != 0 && now >= interrupt_grace_end_) {
         give_up(it,
                 fmt::format("interrupted by {}; the test did not end within {} s and its thread was abandoned",
-                            signal_name(signal_), format_seconds(settings_.stop_grace)),
+                            os::signal_name(signal_), format_seconds(settings_.stop_grace)),
                 FailureKind::error);
       } else if (end && limit && now >= *end) {
         give_up(it,
@@ -290,7 +291,7 @@ class Runner {
   }
 
   void mark_interrupted(TestOutcome& outcome) const {
-    std::string message = fmt::format("interrupted by {}", signal_name(signal_));
+    std::string message = fmt::format("interrupted by {}", os::signal_name(signal_));
     std::optional<SourcePlace> where;
     if (outcome.failure) {
       message += '\n' + outcome.failure->message;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 namespace harness::internal {
 namespace {
@@ -20,14 +20,14 @@ std::atomic<int> published_interrupt_fd{-1};
 std::atomic<int> first_signal{0};
 
 struct PipeEnds {
-  posix::UniqueFd read;
-  posix::UniqueFd write;
+  os::UniqueFd read;
+  os::UniqueFd write;
 };
 
 PipeEnds make_pipe(const char* purpose) {
   std::array<int, 2> fds{};
-  posix::check_errno(::pipe2(fds.data(), O_CLOEXEC), std::string("pipe2 for the ") + purpose);
-  return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
+  os::check_errno(::pipe2(fds.data(), O_CLOEXEC), std::string("pipe2 for the ") + purpose);
+  return {os::UniqueFd(fds[0]), os::UniqueFd(fds[1])};
 }
 
 bool ignored_at_start(int signal) {
@@ -66,10 +66,10 @@ SignalWatcher::SignalWatcher(std::function<void(int signal)> on_interrupt) : on_
   PipeEnds interrupt = make_pipe("interrupt descriptor");
   PipeEnds stop = make_pipe("signal watcher's stop");
   const sigset_t set = watched_signals();
-  posix::check_error_number(::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_), "pthread_sigmask");
+  os::check_error_number(::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_), "pthread_sigmask");
   MaskRestorer restorer(previous_mask_);
-  signals_ = posix::UniqueFd(::signalfd(-1, &set, SFD_CLOEXEC));
-  posix::check_errno(signals_.get(), "signalfd for the interrupting signals");
+  signals_ = os::UniqueFd(::signalfd(-1, &set, SFD_CLOEXEC));
+  os::check_errno(signals_.get(), "signalfd for the interrupting signals");
   interrupt_read_ = std::move(interrupt.read);
   interrupt_write_ = std::move(interrupt.write);
   stop_read_ = std::move(stop.read);
@@ -84,7 +84,7 @@ SignalWatcher::~SignalWatcher() {
   published_interrupt_fd.store(-1);
   // A failed write leaves the thread waiting for a signal; nothing better
   // can be done in a destructor, and a pipe with room never fails.
-  (void)posix::write_all(stop_write_.get(), "x");
+  (void)os::write_all(stop_write_.get(), "x");
   thread_.join();
   ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
 }
@@ -93,10 +93,10 @@ void SignalWatcher::watch() noexcept {
   std::array<pollfd, 2> fds = {pollfd{signals_.get(), POLLIN, 0}, pollfd{stop_read_.get(), POLLIN, 0}};
   for (;;) {
     // No bound: the destructor ends this wait through the stop pipe.
-    if (posix::retry_on_eintr([&] { return ::poll(fds.data(), fds.size(), -1); }) < 0) return;
+    if (os::retry_on_eintr([&] { return ::poll(fds.data(), fds.size(), -1); }) < 0) return;
     if (fds[1].revents != 0) return;
     signalfd_siginfo info{};
-    if (posix::retry_on_eintr([&] { return ::read(signals_.get(), &info, sizeof info); }) !=
+    if (os::retry_on_eintr([&] { return ::read(signals_.get(), &info, sizeof info); }) !=
         static_cast<ssize_t>(sizeof info)) {
       continue;
     }
@@ -107,7 +107,7 @@ void SignalWatcher::watch() noexcept {
     // the interrupt fd then always ends after the interruption, and is
     // reported as interrupted.
     if (on_interrupt_) on_interrupt_(signal);
-    (void)posix::write_all(interrupt_write_.get(), "x");
+    (void)os::write_all(interrupt_write_.get(), "x");
   }
 }
 

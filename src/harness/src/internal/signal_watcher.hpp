@@ -31,8 +31,7 @@
 #include <string>
 #include <thread>
 
-#include "posix/signal_name.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 
 namespace harness::internal {
 
@@ -58,11 +57,11 @@ class [[nodiscard]] SignalWatcher {
   void watch() noexcept;
 
   std::function<void(int)> on_interrupt_;
-  posix::UniqueFd interrupt_read_;
-  posix::UniqueFd interrupt_write_;
-  posix::UniqueFd stop_read_;
-  posix::UniqueFd stop_write_;
-  posix::UniqueFd signals_;
+  os::UniqueFd interrupt_read_;
+  os::UniqueFd interrupt_write_;
+  os::UniqueFd stop_read_;
+  os::UniqueFd stop_write_;
+  os::UniqueFd signals_;
   sigset_t previous_mask_{};
   std::thread thread_;
 };
@@ -76,8 +75,5 @@ class [[nodiscard]] SignalWatcher {
 
 // The first signal of the latest watcher, or 0 while there was none.
 [[nodiscard]] int received_signal() noexcept;
-
-// "SIGTERM" for SIGTERM; "signal N" for a signal without a name.
-using posix::signal_name;
 
 }  // namespace harness::internal

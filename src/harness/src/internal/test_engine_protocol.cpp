@@ -15,8 +15,8 @@
 
 #include "harness/debug_form.hpp"
 #include "internal/number_parsing.hpp"
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness::internal {
@@ -94,7 +94,7 @@ std::variant<std::optional<Shard>, CommandLineError> resolve_shard(const Options
 std::optional<std::string> touch_shard_status_files(const TestEngine& engine) {
   for (const EngineFile& file : engine.shard_status_files) {
     // Without O_NONBLOCK a FIFO there would hold the run until a reader came.
-    const posix::UniqueFd fd(posix::retry_on_eintr(
+    const os::UniqueFd fd(os::retry_on_eintr(
         [&] { return ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); }));
     if (fd.get() == -1) {
       return fmt::format(

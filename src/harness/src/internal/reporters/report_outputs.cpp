@@ -12,9 +12,9 @@
 #include "internal/output_sink.hpp"
 #include "internal/reporters/report_destination.hpp"
 #include "internal/reporters/reporters.hpp"
-#include "posix/atomic_file.hpp"
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/atomic_file.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 
 namespace harness::internal {
 namespace {
@@ -54,16 +54,16 @@ struct ReportOutputs::File {
   void open_for_lines() {
     const std::string path =
         destination.device ? destination.path : (destination.directory / destination.name).string();
-    fd = posix::UniqueFd(posix::retry_on_eintr(
+    fd = os::UniqueFd(os::retry_on_eintr(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); }));
-    posix::check_errno(fd.get(), fmt::format("open {}", destination.path));
+    os::check_errno(fd.get(), fmt::format("open {}", destination.path));
     struct stat info {};
-    posix::check_errno(::fstat(fd.get(), &info), fmt::format("fstat {}", destination.path));
+    os::check_errno(::fstat(fd.get(), &info), fmt::format("fstat {}", destination.path));
     if (destination.device != !S_ISREG(info.st_mode)) {
       throw ReportPathError(
           fmt::format("error: the report file {} changed into something else while it was opened", destination.path));
     }
-    if (!destination.device) posix::check_errno(::ftruncate(fd.get(), 0), fmt::format("truncate {}", destination.path));
+    if (!destination.device) os::check_errno(::ftruncate(fd.get(), 0), fmt::format("truncate {}", destination.path));
   }
 
   // Writes what the reporter wrote since the last commit.
@@ -73,7 +73,7 @@ struct ReportOutputs::File {
     if (bytes.empty() || error) return;
     if (replaced && !in_place) {
       try {
-        posix::replace_file_atomically(destination.directory, destination.name, bytes, JUNIT_TEMPORARY_PREFIX);
+        os::replace_file_atomically(destination.directory, destination.name, bytes, JUNIT_TEMPORARY_PREFIX);
         return;
       } catch (const std::system_error& failure) {
         if (!no_temporary_beside(failure.code())) {
@@ -85,7 +85,7 @@ struct ReportOutputs::File {
     }
     // The file in place holds the whole new document; the line reports
     // grow by their new lines.
-    const bool written = (!replaced || ::ftruncate(fd.get(), 0) == 0) && posix::write_all(fd.get(), bytes);
+    const bool written = (!replaced || ::ftruncate(fd.get(), 0) == 0) && os::write_all(fd.get(), bytes);
     if (!written) error = std::error_code(errno, std::generic_category());
   }
 
@@ -111,7 +111,7 @@ struct ReportOutputs::File {
   // The replaced file is written in place, since no temporary could be made
   // beside it.
   bool in_place = false;
-  posix::UniqueFd fd;  // for lines and devices
+  os::UniqueFd fd;  // for lines and devices
   std::ostringstream pending;
   std::unique_ptr<Reporter> reporter;
   std::error_code error;  // the first failed write; later ones are not tried

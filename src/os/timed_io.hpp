@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace posix {
+namespace os {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -44,4 +44,4 @@ using Deadline = std::chrono::steady_clock::time_point;
 // to ETIMEDOUT when the deadline passes first.
 [[nodiscard]] bool write_all_by(int fd, std::string_view bytes, Deadline deadline) noexcept;
 
-}  // namespace posix
+}  // namespace os

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace posix {
+namespace os {
 
 // A temporary is named by its writer's prefix and six random letters and
 // digits. ".<name>." says whose temporary it is; its length grows with the
@@ -34,4 +34,4 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
 // ignored: a leftover that cannot be removed costs nothing but its bytes.
 void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefix) noexcept;
 
-}  // namespace posix
+}  // namespace os

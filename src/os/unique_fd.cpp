@@ -1,8 +1,8 @@
-#include "posix/unique_fd.hpp"
+#include "os/unique_fd.hpp"
 
 #include <unistd.h>
 
-namespace posix {
+namespace os {
 
 void UniqueFd::reset() noexcept {
   // Never retried after EINTR: Linux releases the number before it can fail,
@@ -11,4 +11,4 @@ void UniqueFd::reset() noexcept {
   fd_ = -1;
 }
 
-}  // namespace posix
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "posix/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 
-namespace posix {
+namespace os {
 namespace {
 
 constexpr std::string_view SUFFIX_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -30,7 +30,7 @@ std::string random_suffix() {
     const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw posix::os_error(errno, "getrandom");
+      throw os::os_error(errno, "getrandom");
     }
     got += static_cast<std::size_t>(n);
   }
@@ -48,12 +48,12 @@ class [[nodiscard]] TemporaryFile {
   TemporaryFile(const std::filesystem::path& directory, std::string_view prefix) {
     for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
       path_ = (directory / (std::string(prefix) + random_suffix())).string();
-      fd_ = posix::UniqueFd(
-          posix::retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+      fd_ = os::UniqueFd(
+          os::retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
       if (fd_.valid()) return;
       if (errno != EEXIST) break;
     }
-    throw posix::os_error(errno, "create temporary file " + path_);
+    throw os::os_error(errno, "create temporary file " + path_);
   }
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -69,7 +69,7 @@ class [[nodiscard]] TemporaryFile {
 
  private:
   std::string path_;
-  posix::UniqueFd fd_;
+  os::UniqueFd fd_;
   bool renamed_ = false;
 };
 
@@ -90,14 +90,14 @@ std::string temporary_prefix_of(std::string_view name) { return "." + std::strin
 void replace_file_atomically(const std::filesystem::path& directory, std::string_view name, std::string_view content,
                              std::string_view temporary_prefix) {
   TemporaryFile temporary(directory, temporary_prefix);
-  if (!posix::write_all(temporary.fd(), content)) throw posix::os_error(errno, "write " + temporary.path());
+  if (!os::write_all(temporary.fd(), content)) throw os::os_error(errno, "write " + temporary.path());
   // No fsync before the rename: it would cost the agent milliseconds on the
   // emitting run, and the worst a power cut can do without it is leave an
   // empty file under the final name, which reads as "no record" and shows
   // the primer once more. A crashing process cannot leave half a file.
   const std::string target = (directory / name).string();
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-    throw posix::os_error(errno, "rename " + temporary.path() + " to " + target);
+    throw os::os_error(errno, "rename " + temporary.path() + " to " + target);
   }
   temporary.mark_renamed();
 }
@@ -117,4 +117,4 @@ void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefi
   }
 }
 
-}  // namespace posix
+}  // namespace os

@@ -1,8 +1,8 @@
-#include "posix/signal_name.hpp"
+#include "os/signal_name.hpp"
 
 #include <string.h>
 
-namespace posix {
+namespace os {
 
 std::string signal_name(int signal) {
   // Real-time signals have no abbreviation; their number says it all.
@@ -12,4 +12,4 @@ std::string signal_name(int signal) {
   return "signal " + std::to_string(signal);
 }
 
-}  // namespace posix
+}  // namespace os

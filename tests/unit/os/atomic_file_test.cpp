@@ -1,6 +1,6 @@
 // Replacing a file through a temporary and a rename.
 
-#include "posix/atomic_file.hpp"
+#include "os/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,19 +11,19 @@
 #include <filesystem>
 #include <system_error>
 
-#include "posix/unique_fd.hpp"
-#include "posix_test_util.hpp"
+#include "os/unique_fd.hpp"
+#include "os_test_util.hpp"
 #include "test_only/by_label.hpp"
 
 namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
-using posix_test::read_bytes;
-using posix_test::write_bytes;
+using os_test::read_bytes;
+using os_test::write_bytes;
 
 // The prefix of the temporaries of "state.json", as yix names its own.
-const std::string STATE_TEMPORARIES = posix::temporary_prefix_of("state.json");
+const std::string STATE_TEMPORARIES = os::temporary_prefix_of("state.json");
 
 // The directory's entries, to show that no temporary is left behind.
 std::size_t entry_count(const fs::path& directory) {
@@ -31,8 +31,8 @@ std::size_t entry_count(const fs::path& directory) {
 }
 
 TEST(AtomicFileTest, CreatesTheFileWithExactlyTheContent) {
-  const posix_test::ScratchDir dir;
-  posix::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})", STATE_TEMPORARIES);
+  const os_test::ScratchDir dir;
+  os::replace_file_atomically(dir.path(), "state.json", R"({"version":"9.9.9"})", STATE_TEMPORARIES);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), R"({"version":"9.9.9"})");
   EXPECT_EQ(entry_count(dir.path()), 1U);
 }
@@ -52,10 +52,10 @@ class [[nodiscard]] ScopedUmask {
 
 TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
   for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}, mode_t{0}}) {
-    const posix_test::ScratchDir dir;
+    const os_test::ScratchDir dir;
     {
       const ScopedUmask umask(mask);
-      posix::replace_file_atomically(dir.path(), "state.json", "x", STATE_TEMPORARIES);
+      os::replace_file_atomically(dir.path(), "state.json", "x", STATE_TEMPORARIES);
     }
     struct stat info {};
     ASSERT_EQ(::stat((dir.path() / "state.json").c_str(), &info), 0);
@@ -64,19 +64,19 @@ TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
 }
 
 TEST(AtomicFileTest, ReplacesALongerFileWithoutLeftovers) {
-  const posix_test::ScratchDir dir;
+  const os_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", std::string(500, 'z')));
-  posix::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
+  os::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
 }
 
 TEST(AtomicFileTest, ReplacesAPlantedSymlinkInsteadOfWritingThroughIt) {
-  const posix_test::ScratchDir dir;
+  const os_test::ScratchDir dir;
   const fs::path target = dir.path() / "elsewhere";
   ASSERT_TRUE(write_bytes(target, "precious"));
   fs::create_symlink(target, dir.path() / "state.json");
 
-  posix::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
+  os::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
 
   EXPECT_FALSE(fs::is_symlink(dir.path() / "state.json"));
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
@@ -84,10 +84,10 @@ TEST(AtomicFileTest, ReplacesAPlantedSymlinkInsteadOfWritingThroughIt) {
 }
 
 TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
-  const posix_test::ScratchDir dir;
+  const os_test::ScratchDir dir;
   fs::create_directory(dir.path() / "state.json");  // rename cannot replace a directory with a file
   try {
-    posix::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
+    os::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
     FAIL() << "a directory in the way must make the write fail";
   } catch (const std::system_error& error) {
     EXPECT_NE(std::string(error.what()).find((dir.path() / "state.json").string()), std::string::npos) << error.what();
@@ -97,8 +97,8 @@ TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
 }
 
 TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
-  const posix_test::ScratchDir dir;
-  EXPECT_THROW(posix::replace_file_atomically(dir.path() / "missing", "state.json", "x", STATE_TEMPORARIES),
+  const os_test::ScratchDir dir;
+  EXPECT_THROW(os::replace_file_atomically(dir.path() / "missing", "state.json", "x", STATE_TEMPORARIES),
                std::system_error);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
@@ -107,10 +107,10 @@ TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
 // name as long as a directory entry takes is replaced too, which ".<name>."
 // would make 8 bytes too long.
 TEST(AtomicFileTest, AFixedTemporaryPrefixReplacesAFileWithTheLongestName) {
-  const posix_test::ScratchDir dir;
+  const os_test::ScratchDir dir;
   const std::string longest(NAME_MAX, 'n');
   ASSERT_TRUE(write_bytes(dir.path() / longest, "old"));
-  posix::replace_file_atomically(dir.path(), longest, "new", ".tmp.");
+  os::replace_file_atomically(dir.path(), longest, "new", ".tmp.");
   EXPECT_EQ(read_bytes(dir.path() / longest), "new");
   EXPECT_EQ(entry_count(dir.path()), 1U);
 }
@@ -124,13 +124,13 @@ struct LeftoverCase {
 class StaleTemporaryTest : public testing::TestWithParam<LeftoverCase> {};
 
 TEST_P(StaleTemporaryTest, OnlyTheTemporariesOfTheNameAreRemoved) {
-  const posix_test::ScratchDir dir;
+  const os_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / GetParam().entry, "left behind"));
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", "kept"));
-  const posix::UniqueFd directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const os::UniqueFd directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(directory.valid());
 
-  posix::remove_stale_temporaries(directory.get(), STATE_TEMPORARIES);
+  os::remove_stale_temporaries(directory.get(), STATE_TEMPORARIES);
 
   EXPECT_EQ(fs::exists(dir.path() / GetParam().entry), !GetParam().removed);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "kept");

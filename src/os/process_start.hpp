@@ -6,7 +6,7 @@
 
 #include <csignal>
 
-namespace posix {
+namespace os {
 
 // Which of descriptors 0, 1 and 2 were closed when the program started.
 // What the program meant to write to one of those has gone nowhere: a report
@@ -41,4 +41,4 @@ class [[nodiscard]] ScopedSignalDisposition final {
   bool saved_ = false;
 };
 
-}  // namespace posix
+}  // namespace os

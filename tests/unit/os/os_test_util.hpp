@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the POSIX helpers need around them, built on those
-// helpers alone so that their test program links nothing else: a pipe, a
+// What the tests of the operating-system layer need around them, built on
+// that layer alone so that their test program links nothing else: a pipe, a
 // scratch directory, exact bytes in a file and back.
 
 #include <fcntl.h>
@@ -14,30 +14,30 @@
 #include <string>
 #include <system_error>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 #include "test_only/file_bytes.hpp"
 #include "test_only/scratch_dir.hpp"
 
-namespace posix_test {
+namespace os_test {
 
 using unit_test::read_bytes;
 using unit_test::write_bytes;
 
 struct Pipe {
-  posix::UniqueFd read_end;
-  posix::UniqueFd write_end;
+  os::UniqueFd read_end;
+  os::UniqueFd write_end;
 };
 
 // Close-on-exec from the start; `flags` may add O_NONBLOCK to both ends.
 // Throws std::system_error naming pipe2.
 [[nodiscard]] inline Pipe make_pipe(int flags = 0) {
   int fds[2] = {-1, -1};
-  posix::check_errno(::pipe2(fds, O_CLOEXEC | flags), "pipe2");
-  return {posix::UniqueFd(fds[0]), posix::UniqueFd(fds[1])};
+  os::check_errno(::pipe2(fds, O_CLOEXEC | flags), "pipe2");
+  return {os::UniqueFd(fds[0]), os::UniqueFd(fds[1])};
 }
 
 // The scratch directory of every unit test program.
 using unit_test::ScratchDir;
 
-}  // namespace posix_test
+}  // namespace os_test

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace posix {
+namespace os {
 
 class [[nodiscard]] UniqueFd final {
  public:
@@ -33,4 +33,4 @@ class [[nodiscard]] UniqueFd final {
   int fd_ = -1;
 };
 
-}  // namespace posix
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "posix/timed_io.hpp"
+#include "os/timed_io.hpp"
 
 #include <limits.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-namespace posix {
+namespace os {
 
 int poll_timeout(Deadline deadline, Deadline now) noexcept {
   const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
@@ -50,4 +50,4 @@ bool write_all_by(int fd, std::string_view bytes, Deadline deadline) noexcept {
   return true;
 }
 
-}  // namespace posix
+}  // namespace os

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace posix {
+namespace os {
 
 // The whole content of the regular file at `path` (links followed), resuming
 // after interruptions. Nothing when it cannot be opened or read, when it is
@@ -17,4 +17,4 @@ namespace posix {
 // through. Reads at most `max_bytes` + 1 bytes.
 [[nodiscard]] std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes);
 
-}  // namespace posix
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "posix/process_start.hpp"
+#include "os/process_start.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <array>
 #include <cerrno>
 
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
-namespace posix {
+namespace os {
 
 ClosedStandardStreams fill_closed_standard_streams() noexcept {
   ClosedStandardStreams closed;
@@ -47,4 +47,4 @@ ScopedSignalDisposition::~ScopedSignalDisposition() {
   if (saved_) ::sigaction(signal_, &previous_, nullptr);
 }
 
-}  // namespace posix
+}  // namespace os

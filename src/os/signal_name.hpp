@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace posix {
+namespace os {
 
 // "SIGTERM", or "signal 64" for a signal without a name (the real-time
 // signals).
 [[nodiscard]] std::string signal_name(int signal);
 
-}  // namespace posix
+}  // namespace os

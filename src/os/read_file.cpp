@@ -1,4 +1,4 @@
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,10 @@
 
 #include <array>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
 
-namespace posix {
+namespace os {
 
 std::optional<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
@@ -32,4 +32,4 @@ std::optional<std::string> read_file(const std::filesystem::path& path, std::siz
   }
 }
 
-}  // namespace posix
+}  // namespace os

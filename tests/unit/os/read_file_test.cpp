@@ -1,9 +1,9 @@
-// posix::read_file, the small-file reader that yix uses for its sentinel:
+// os::read_file, the small-file reader that yix uses for its sentinel:
 // only a regular file within the bound reads as present, and nothing that
 // can be planted in its place (a FIFO without a writer, a device, a link to
 // either) blocks it or makes it read without end.
 
-#include "posix/read_file.hpp"
+#include "os/read_file.hpp"
 
 #include <sys/stat.h>
 
@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "posix_test_util.hpp"
+#include "os_test_util.hpp"
 #include "test_only/by_label.hpp"
 
 namespace {
@@ -35,12 +35,12 @@ struct ReadCase {
 class ReadFileTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadFileTest, ReadsOnlyARegularFileWithinTheBound) {
-  const posix_test::ScratchDir dir;
+  const os_test::ScratchDir dir;
   const fs::path path = dir.path() / "file";
   GetParam().plant(path);
   // On another thread, so that a reader that blocks fails the test instead
   // of hanging it (the thread then stays blocked until the program ends).
-  auto read = std::async(std::launch::async, [&] { return posix::read_file(path, BOUND); });
+  auto read = std::async(std::launch::async, [&] { return os::read_file(path, BOUND); });
   ASSERT_EQ(read.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "read_file blocked";
   EXPECT_EQ(read.get(), GetParam().content);
 }
@@ -50,15 +50,15 @@ void make_fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadFileTest,
     testing::Values(
-        ReadCase{"regular", [](const fs::path& p) { (void)posix_test::write_bytes(p, "text\n"); }, "text\n"},
-        ReadCase{"empty", [](const fs::path& p) { (void)posix_test::write_bytes(p, ""); }, ""},
-        ReadCase{"at_the_bound", [](const fs::path& p) { (void)posix_test::write_bytes(p, std::string(BOUND, 'x')); },
+        ReadCase{"regular", [](const fs::path& p) { (void)os_test::write_bytes(p, "text\n"); }, "text\n"},
+        ReadCase{"empty", [](const fs::path& p) { (void)os_test::write_bytes(p, ""); }, ""},
+        ReadCase{"at_the_bound", [](const fs::path& p) { (void)os_test::write_bytes(p, std::string(BOUND, 'x')); },
                  std::string(BOUND, 'x')},
         ReadCase{"one_byte_past_the_bound",
-                 [](const fs::path& p) { (void)posix_test::write_bytes(p, std::string(BOUND + 1, 'x')); },
+                 [](const fs::path& p) { (void)os_test::write_bytes(p, std::string(BOUND + 1, 'x')); },
                  std::nullopt},
         ReadCase{"far_past_the_bound",
-                 [](const fs::path& p) { (void)posix_test::write_bytes(p, std::string(100 * BOUND, 'x')); },
+                 [](const fs::path& p) { (void)os_test::write_bytes(p, std::string(100 * BOUND, 'x')); },
                  std::nullopt},
         ReadCase{"missing", [](const fs::path&) {}, std::nullopt},
         ReadCase{"directory", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt},
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"link_to_dev_null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, std::nullopt},
         ReadCase{"link_to_regular_file",
                  [](const fs::path& p) {
-                   (void)posix_test::write_bytes(p.parent_path() / "target", "via link");
+                   (void)os_test::write_bytes(p.parent_path() / "target", "via link");
                    fs::create_symlink(p.parent_path() / "target", p);
                  },
                  "via link"},

@@ -1,7 +1,7 @@
-// posix::wait_ready and posix::write_all_by: waits on a descriptor that end
+// os::wait_ready and os::write_all_by: waits on a descriptor that end
 // at their deadline whatever the other side does.
 
-#include "posix/timed_io.hpp"
+#include "os/timed_io.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -24,9 +24,9 @@
 #include <string>
 #include <thread>
 
-#include "posix/system_call.hpp"
-#include "posix/unique_fd.hpp"
-#include "posix_test_util.hpp"
+#include "os/system_call.hpp"
+#include "os/unique_fd.hpp"
+#include "os_test_util.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/outer_bound.hpp"
 
@@ -35,8 +35,8 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-using posix_test::make_pipe;
-using posix_test::Pipe;
+using os_test::make_pipe;
+using os_test::Pipe;
 
 void fill(const Pipe& pipe) {
   const int flags = ::fcntl(pipe.write_end.get(), F_GETFL);
@@ -61,7 +61,7 @@ class PollTimeoutTest : public testing::TestWithParam<PollTimeoutCase> {};
 
 TEST_P(PollTimeoutTest, RoundsUpAndClamps) {
   const steady_clock::time_point now = steady_clock::now();
-  EXPECT_EQ(posix::poll_timeout(now + GetParam().left, now), GetParam().timeout);
+  EXPECT_EQ(os::poll_timeout(now + GetParam().left, now), GetParam().timeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,17 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TimedIoTest, WaitEndsAtTheDeadlineWithEtimedout) {
   const Pipe pipe = make_pipe();
   errno = 0;
-  EXPECT_FALSE(posix::wait_ready(pipe.read_end.get(), POLLIN, steady_clock::now() + milliseconds(20)));
+  EXPECT_FALSE(os::wait_ready(pipe.read_end.get(), POLLIN, steady_clock::now() + milliseconds(20)));
   EXPECT_EQ(errno, ETIMEDOUT);
 }
 
 TEST(TimedIoTest, WaitReportsReadyInputAndHangUp) {
   Pipe pipe = make_pipe();
-  ASSERT_TRUE(posix::write_all(pipe.write_end.get(), "x"));
-  EXPECT_TRUE(posix::wait_ready(pipe.read_end.get(), POLLIN, steady_clock::now() + milliseconds(1000)));
+  ASSERT_TRUE(os::write_all(pipe.write_end.get(), "x"));
+  EXPECT_TRUE(os::wait_ready(pipe.read_end.get(), POLLIN, steady_clock::now() + milliseconds(1000)));
   Pipe hung_up = make_pipe();
   hung_up.write_end.reset();
-  EXPECT_TRUE(posix::wait_ready(hung_up.read_end.get(), POLLIN, steady_clock::now() + milliseconds(1000)));
+  EXPECT_TRUE(os::wait_ready(hung_up.read_end.get(), POLLIN, steady_clock::now() + milliseconds(1000)));
 }
 
 // Over several descriptors: the count of those ready, and revents set on
@@ -94,16 +94,16 @@ TEST(TimedIoTest, WaitReportsReadyInputAndHangUp) {
 TEST(TimedIoTest, WaitOnSeveralReportsTheReadyOnes) {
   const Pipe quiet = make_pipe();
   const Pipe written = make_pipe();
-  ASSERT_TRUE(posix::write_all(written.write_end.get(), "x"));
+  ASSERT_TRUE(os::write_all(written.write_end.get(), "x"));
   std::array<pollfd, 3> fds{{{quiet.read_end.get(), POLLIN, 0}, {-1, POLLIN, 0}, {written.read_end.get(), POLLIN, 0}}};
-  EXPECT_EQ(posix::wait_ready(fds, steady_clock::now() + milliseconds(1000)), 1);
+  EXPECT_EQ(os::wait_ready(fds, steady_clock::now() + milliseconds(1000)), 1);
   EXPECT_EQ(fds[0].revents, 0);
   EXPECT_EQ(fds[1].revents, 0);
   EXPECT_EQ(fds[2].revents, POLLIN);
 
   std::array<pollfd, 2> nothing_ready{{{quiet.read_end.get(), POLLIN, 0}, {-1, POLLIN, 0}}};
   errno = 0;
-  EXPECT_EQ(posix::wait_ready(nothing_ready, steady_clock::now() + milliseconds(20)), 0);
+  EXPECT_EQ(os::wait_ready(nothing_ready, steady_clock::now() + milliseconds(20)), 0);
   EXPECT_EQ(errno, ETIMEDOUT);
 }
 
@@ -114,10 +114,10 @@ TEST(TimedIoTest, WaitWithoutADeadlineLastsUntilOneIsReady) {
   const Pipe pipe = make_pipe();
   const std::jthread writer([&pipe] {
     std::this_thread::sleep_for(milliseconds(50));
-    (void)posix::write_all(pipe.write_end.get(), "x");
+    (void)os::write_all(pipe.write_end.get(), "x");
   });
   std::array<pollfd, 1> fds{{{pipe.read_end.get(), POLLIN, 0}}};
-  EXPECT_EQ(posix::wait_ready(fds, std::nullopt), 1);
+  EXPECT_EQ(os::wait_ready(fds, std::nullopt), 1);
   EXPECT_EQ(fds[0].revents, POLLIN);
 }
 
@@ -128,7 +128,7 @@ TEST(TimedIoTest, WriteToAFullPipeEndsAtTheDeadline) {
     const Pipe pipe = make_pipe(flags);
     fill(pipe);
     errno = 0;
-    EXPECT_FALSE(posix::write_all_by(pipe.write_end.get(), "more", steady_clock::now() + milliseconds(20)))
+    EXPECT_FALSE(os::write_all_by(pipe.write_end.get(), "more", steady_clock::now() + milliseconds(20)))
         << "flags " << flags;
     EXPECT_EQ(errno, ETIMEDOUT) << "flags " << flags;
   }
@@ -178,7 +178,7 @@ TEST(TimedIoTest, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
 
   errno = 0;
   const bool written =
-      posix::write_all_by(pipe.write_end.get(), std::string(4 * static_cast<std::size_t>(capacity), 'x'),
+      os::write_all_by(pipe.write_end.get(), std::string(4 * static_cast<std::size_t>(capacity), 'x'),
                           steady_clock::now() + milliseconds(200));
   const int error = errno;
   watchdog.request_stop();
@@ -199,7 +199,7 @@ TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
   std::string received;
   std::jthread reader([&] {
     std::array<char, PIPE_BUF> page{};
-    while (posix::wait_ready(pipe.read_end.get(), POLLIN, deadline)) {
+    while (os::wait_ready(pipe.read_end.get(), POLLIN, deadline)) {
       const ssize_t got = ::read(pipe.read_end.get(), page.data(), page.size());
       if (got == 0) return;
       if (got > 0) received.append(page.data(), static_cast<std::size_t>(got));
@@ -213,7 +213,7 @@ TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
     for (std::size_t i = 0; i < writers.size(); ++i) {
       writers[i] = std::jthread([&, i] {
         delivered[i] =
-            posix::write_all_by(pipe.write_end.get(), std::string(each, static_cast<char>('a' + i)), deadline);
+            os::write_all_by(pipe.write_end.get(), std::string(each, static_cast<char>('a' + i)), deadline);
         errors[i] = delivered[i] ? 0 : errno;
       });
     }
@@ -252,7 +252,7 @@ TEST(TimedIoTest, WaitThatASignalInterruptsStillEndsAtTheDeadline) {
 
   const auto deadline = steady_clock::now() + milliseconds(300);
   errno = 0;
-  const bool ready = posix::wait_ready(pipe.write_end.get(), POLLOUT, deadline);
+  const bool ready = os::wait_ready(pipe.write_end.get(), POLLOUT, deadline);
   const int error = errno;
   const auto ended = steady_clock::now();
   waiting = false;
@@ -276,7 +276,7 @@ TEST(TimedIoTest, WriteAfterTheReaderIsGoneFailsWithEpipe) {
   Pipe pipe = make_pipe();
   pipe.read_end.reset();
   errno = 0;
-  EXPECT_FALSE(posix::write_all_by(pipe.write_end.get(), "lost", steady_clock::now() + milliseconds(1000)));
+  EXPECT_FALSE(os::write_all_by(pipe.write_end.get(), "lost", steady_clock::now() + milliseconds(1000)));
   EXPECT_EQ(errno, EPIPE);
   const timespec no_wait{};
   (void)::sigtimedwait(&pipe_signal, nullptr, &no_wait);
@@ -287,7 +287,7 @@ TEST(TimedIoTest, WriteDeliversEveryByteInOrder) {
   Pipe pipe = make_pipe();
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>('a' + i % 26);
-  ASSERT_TRUE(posix::write_all_by(pipe.write_end.get(), bytes, steady_clock::now() + milliseconds(1000)));
+  ASSERT_TRUE(os::write_all_by(pipe.write_end.get(), bytes, steady_clock::now() + milliseconds(1000)));
   pipe.write_end.reset();
   std::string got(bytes.size() + 1, '\0');
   std::size_t total = 0;

@@ -1,8 +1,8 @@
-#include "posix/system_call.hpp"
+#include "os/system_call.hpp"
 
 #include <unistd.h>
 
-namespace posix {
+namespace os {
 
 bool write_all(int fd, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
@@ -13,4 +13,4 @@ bool write_all(int fd, std::string_view bytes) noexcept {
   return true;
 }
 
-}  // namespace posix
+}  // namespace os

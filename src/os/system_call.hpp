@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace posix {
+namespace os {
 
 // Repeats `call` while it fails with EINTR. For calls that report failure
 // as -1 with errno (read, write, waitpid, ...).
@@ -41,4 +41,4 @@ inline void check_errno(long result, const std::string& what) {
   if (result == -1) throw os_error(errno, what);
 }
 
-}  // namespace posix
+}  // namespace os
