@@ -40,11 +40,14 @@ struct HookCase {
 
 class TimeLimit : public testing::TestWithParam<HookCase> {};
 
+// The tests of the run take their turns (each sets the plugin variables of
+// the process), so the run lasts the limit once per test: the shortest limit
+// keeps it short.
 TEST_P(TimeLimit, EndsTheRunWithACompleteJunitReport) {
   const HookMarkers markers;
   const fixture::TempDir tmpdir;
   const ProgramResult run = run_program(
-      marked_request(GetParam().label, tmpdir.path(), markers, {"--test-timeout", "2", "--format", "junit"}));
+      marked_request(GetParam().label, tmpdir.path(), markers, {"--test-timeout", "1", "--format", "junit"}));
 
   ASSERT_TRUE(WIFEXITED(run.wait_status)) << describe_wait_status(run.wait_status) << "\n" << run.stderr_bytes;
   EXPECT_EQ(WEXITSTATUS(run.wait_status), 101) << run.stderr_bytes;
@@ -53,7 +56,7 @@ TEST_P(TimeLimit, EndsTheRunWithACompleteJunitReport) {
   const std::size_t tests = program_tests().size();
   EXPECT_EQ(occurrences(run.stdout_bytes, "<testcase "), tests) << shortened(run.stdout_bytes);
   EXPECT_EQ(occurrences(run.stdout_bytes, "<failure "), tests) << shortened(run.stdout_bytes);
-  EXPECT_NE(run.stdout_bytes.find("timed out after 2 s"), std::string::npos) << shortened(run.stdout_bytes);
+  EXPECT_NE(run.stdout_bytes.find("timed out after 1 s"), std::string::npos) << shortened(run.stdout_bytes);
   EXPECT_FALSE(markers.recorded().empty()) << "the hook never ran";
   EXPECT_EQ(survivors(markers, SURVIVOR_GRACE), "") << "processes of the hook's group outlived the run";
   EXPECT_TRUE(fs::is_empty(tmpdir.path())) << "the suite left files in the temporary directory";
