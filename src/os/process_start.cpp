@@ -5,10 +5,16 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 
 #include "os/system_call.hpp"
 
 namespace os {
+
+void ignore_write_failure_signals() noexcept {
+  (void)std::signal(SIGPIPE, SIG_IGN);
+  (void)std::signal(SIGXFSZ, SIG_IGN);
+}
 
 ClosedStandardStreams fill_closed_standard_streams() noexcept {
   ClosedStandardStreams closed;

@@ -26,6 +26,11 @@ struct ClosedStandardStreams {
 // says which were closed. Call it before anything else opens a descriptor.
 [[nodiscard]] ClosedStandardStreams fill_closed_standard_streams() noexcept;
 
+// A write to a reader that has gone away, or past the file-size limit
+// (ulimit -f), then fails as such (EPIPE, EFBIG) where it happens, instead
+// of ending the program by SIGPIPE or SIGXFSZ.
+void ignore_write_failure_signals() noexcept;
+
 // Sets the disposition of one signal while it lives and puts the previous
 // one back (handler, mask and flags) when it goes.
 class [[nodiscard]] ScopedSignalDisposition final {

@@ -1,18 +1,17 @@
 #pragma once
-// Waiting on a descriptor with a deadline, for a program that must never hang
-// its caller: the descriptor may be a pipe nobody reads or writes, a
-// terminal, a FIFO, non-blocking or not.
+// Waiting on descriptors with poll() and a deadline, for the POSIX backends
+// and the process runner's POSIX part: the descriptor may be a pipe nobody
+// reads or writes, a terminal, a FIFO, non-blocking or not. Code above the
+// operating-system layer writes with a deadline through timed_write.hpp.
 
 #include <poll.h>
 
-#include <chrono>
 #include <optional>
 #include <span>
-#include <string_view>
+
+#include "os/timed_write.hpp"
 
 namespace os {
-
-using Deadline = std::chrono::steady_clock::time_point;
 
 // poll()'s timeout, in milliseconds, for the wait from `now` to `deadline`:
 // rounded up, so that a wait never ends just short of the deadline and spins
@@ -34,14 +33,5 @@ using Deadline = std::chrono::steady_clock::time_point;
 // shows. Returns false with errno set to ETIMEDOUT once `deadline` has
 // passed, or to poll's error.
 [[nodiscard]] bool wait_ready(int fd, short events, Deadline deadline) noexcept;
-
-// Writes every byte of `bytes` to `fd` by `deadline`, waiting with poll()
-// before each write, so that neither a full blocking pipe nor a
-// non-blocking descriptor (EAGAIN) holds it past the deadline. Each write is
-// at most PIPE_BUF bytes: poll reports a pipe writable when that much fits,
-// so the write itself does not block. Returns false with errno set when a
-// write fails (EPIPE for a reader that is gone, SIGPIPE being ignored) or
-// to ETIMEDOUT when the deadline passes first.
-[[nodiscard]] bool write_all_by(int fd, std::string_view bytes, Deadline deadline) noexcept;
 
 }  // namespace os

@@ -5,9 +5,9 @@
 #include <exception>
 #include <system_error>
 
+#include "os/directory_lock.hpp"
 #include "text/utf8.hpp"
 #include "yix/diagnostic.hpp"
-#include "yix/directory_lock.hpp"
 #include "yix/hook_record.hpp"
 #include "yix/names.hpp"
 #include "yix/primer.hpp"
@@ -80,7 +80,7 @@ HookReply decide(const RecordInput& input, const HookSettings& settings) {
   } catch (const VersionTooLong& error) {
     return warning("primer not offered",
                    std::string(error.what()) + "; set " + VERSION_OVERRIDE_VARIABLE + " to a shorter version");
-  } catch (const LockTimeout& error) {
+  } catch (const os::LockTimeout& error) {
     return warning("primer not offered this time",
                    std::string(error.what()) + "; a later run tries again (a stopped yix may hold the lock)");
   } catch (const std::system_error& error) {

@@ -1,9 +1,6 @@
 // Entry of the yix hook binary: the command line, and the one place that
 // touches the process's real streams, environment, signals and exit status.
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -14,7 +11,8 @@
 #include <vector>
 
 #include "os/process_start.hpp"
-#include "os/timed_io.hpp"
+#include "os/standard_streams.hpp"
+#include "os/timed_write.hpp"
 #include "text/help_columns.hpp"
 #include "yix/diagnostic.hpp"
 #include "yix/hook_check.hpp"
@@ -87,18 +85,18 @@ int answer_hook_check(const std::vector<std::string>& unknown_arguments, bool ou
     warnings = yix::warning_line(yix::HOOK_CHECK_COMMAND, "ignoring unknown arguments",
                                  listed + "; this yix may be older than the host that runs it");
   }
-  const yix::RecordInput input = yix::read_record_input(STDIN_FILENO);
+  const yix::RecordInput input = yix::read_record_input(os::STANDARD_INPUT);
   yix::HookSettings settings = yix::read_settings([](const char* name) { return std::getenv(name); });
   settings.output_closed = output_closed;
   const yix::HookReply reply = yix::hook_check(input, settings);
   warnings += reply.err;
-  if (!reply.out.empty() && !write_bounded(STDOUT_FILENO, reply.out)) {
+  if (!reply.out.empty() && !write_bounded(os::STANDARD_OUTPUT, reply.out)) {
     // The sentinel already records the primer as shown: say so, since the
     // user would otherwise never see it.
     warnings += yix::lost_primer_warning(errno, settings);
   }
   // Nowhere left to report a failure to write the warnings themselves.
-  (void)write_bounded(STDERR_FILENO, warnings);
+  (void)write_bounded(os::STANDARD_ERROR, warnings);
   return EXIT_OK;
 }
 
@@ -165,7 +163,7 @@ std::string subcommand_help(const Subcommand& subcommand) {
 }
 
 int usage_error(std::string_view message) {
-  return print(STDERR_FILENO,
+  return print(os::STANDARD_ERROR,
                "yix: " + yix::printable(message) + "\n" + std::string(USAGE_LINE) +
                    "\nRun 'yix --help' for the subcommands, files, variables and exit statuses.\n",
                EXIT_USAGE);
@@ -181,10 +179,10 @@ bool is_version_option(std::string_view argument) { return argument == "-V" || a
 
 // `yix help [SUBCOMMAND]`, as clap-style tools have it.
 int answer_help(std::span<const std::string_view> topics) {
-  if (topics.empty()) return print(STDOUT_FILENO, main_help(), EXIT_OK);
+  if (topics.empty()) return print(os::STANDARD_OUTPUT, main_help(), EXIT_OK);
   if (topics.size() > 1) return usage_error("help takes at most one subcommand name");
   if (const Subcommand* subcommand = find_subcommand(topics.front())) {
-    return print(STDOUT_FILENO, subcommand_help(*subcommand), EXIT_OK);
+    return print(os::STANDARD_OUTPUT, subcommand_help(*subcommand), EXIT_OK);
   }
   return unknown_subcommand("help: ", topics.front());
 }
@@ -199,7 +197,7 @@ int answer(std::span<const std::string_view> arguments, bool output_closed) {
   for (; at < arguments.size() && arguments[at].starts_with('-'); ++at) {
     const std::string_view option = arguments[at];
     if (is_version_option(option))
-      return print(STDOUT_FILENO, "yix " + std::string(yix::build_version()) + "\n", EXIT_OK);
+      return print(os::STANDARD_OUTPUT, "yix " + std::string(yix::build_version()) + "\n", EXIT_OK);
     if (is_help_option(option)) {
       help_asked = true;
     } else {
@@ -207,7 +205,7 @@ int answer(std::span<const std::string_view> arguments, bool output_closed) {
     }
   }
   if (at == arguments.size()) {
-    return help_asked ? print(STDOUT_FILENO, main_help(), EXIT_OK) : usage_error("a subcommand is required");
+    return help_asked ? print(os::STANDARD_OUTPUT, main_help(), EXIT_OK) : usage_error("a subcommand is required");
   }
   const std::string_view name = arguments[at];
   const auto rest = arguments.subspan(at + 1);
@@ -215,7 +213,7 @@ int answer(std::span<const std::string_view> arguments, bool output_closed) {
   if (subcommand == nullptr) return unknown_subcommand("", name);
   if (subcommand->name == yix::HELP_COMMAND) return help_asked ? answer_help({}) : answer_help(rest);
   if (help_asked || std::any_of(rest.begin(), rest.end(), is_help_option)) {
-    return print(STDOUT_FILENO, subcommand_help(*subcommand), EXIT_OK);
+    return print(os::STANDARD_OUTPUT, subcommand_help(*subcommand), EXIT_OK);
   }
   return answer_hook_check(std::vector<std::string>(rest.begin(), rest.end()), output_closed);
 }
@@ -233,8 +231,7 @@ int main(int argc, char** argv) {
   // file-size limit (ulimit -f) by SIGXFSZ. Each failed write is handled
   // where it happens, as EPIPE or EFBIG: the sentinel's temporary file is
   // removed and the warning says why.
-  ::signal(SIGPIPE, SIG_IGN);
-  ::signal(SIGXFSZ, SIG_IGN);
+  os::ignore_write_failure_signals();
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   return answer(arguments, closed.output);
 }

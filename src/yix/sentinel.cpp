@@ -1,14 +1,13 @@
 #include "yix/sentinel.hpp"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "os/atomic_file.hpp"
+#include "os/directory_lock.hpp"
+#include "os/file.hpp"
 #include "os/read_file.hpp"
 #include "os/system_call.hpp"
 #include "text/json.hpp"
-#include "yix/directory_lock.hpp"
 #include "yix/json_text.hpp"
 
 namespace yix {
@@ -20,9 +19,7 @@ bool records(const std::filesystem::path& home, std::string_view version) {
 }
 
 void create_home_if_missing(const std::filesystem::path& home) {
-  if (::mkdir(home.c_str(), 0755) != 0 && errno != EEXIST) {
-    throw os::os_error(errno, "create plugin home " + home.string());
-  }
+  if (!os::create_directory_if_missing(home)) throw os::os_error(errno, "create plugin home " + home.string());
 }
 
 }  // namespace
@@ -58,7 +55,7 @@ Claim claim_sentinel(const std::filesystem::path& home, std::string_view version
   if (records(home, version)) return Claim::already_recorded;
 
   create_home_if_missing(home);
-  const DirectoryLock lock(home, lock_timeout);
+  const os::DirectoryLock lock(home, lock_timeout);
   // Writers create temporaries only under this lock, so any found now
   // belong to writers that died before their rename.
   const std::string temporaries = os::temporary_prefix_of(SENTINEL_FILE_NAME);

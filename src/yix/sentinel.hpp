@@ -51,7 +51,7 @@ enum class Claim {
 // `version` is it replaced atomically; exactly one of several concurrent
 // callers gets `claimed`.
 //
-// Throws VersionTooLong (nothing written), LockTimeout (directory_lock.hpp;
+// Throws VersionTooLong (nothing written), os::LockTimeout (os/directory_lock.hpp;
 // nothing written, a later run tries again), or std::system_error naming the
 // step and the path when the sentinel cannot be written.
 [[nodiscard]] Claim claim_sentinel(const std::filesystem::path& home, std::string_view version,

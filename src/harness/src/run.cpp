@@ -5,7 +5,6 @@
 #include "harness/run.hpp"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -32,6 +31,7 @@
 #include "internal/signal_watcher.hpp"
 #include "internal/test_engine_protocol.hpp"
 #include "os/process_start.hpp"
+#include "os/standard_streams.hpp"
 
 namespace harness {
 namespace {
@@ -98,10 +98,10 @@ void end_if_unsafe_to_return(std::optional<SignalWatcher>& watcher, const Runner
 }
 
 int run_selection(const Selection& selection, const Options& options, const RunPlan& plan) {
-  OutputSink sink(STDOUT_FILENO);
+  OutputSink sink(os::STANDARD_OUTPUT);
   const ReportSettings report_settings{
       .format = options.format,
-      .color = use_color(options.color, color_environment(), ::isatty(STDOUT_FILENO) == 1),
+      .color = use_color(options.color, color_environment(), os::is_terminal(os::STANDARD_OUTPUT)),
       .show_output = options.show_output,
       .report_time = options.report_time,
       .one_at_a_time = plan.thread_count == 1,
@@ -161,7 +161,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
     return refuse(with_engine_requests(error->options_read, engine), error->options_read.program_name, error->message);
   }
   if (const auto* help = std::get_if<HelpRequest>(&command_line)) {
-    OutputSink sink(STDOUT_FILENO);
+    OutputSink sink(os::STANDARD_OUTPUT);
     sink.write_text(help->usage);
     if (!settings.help_footer.empty()) {
       sink.write_text("\n");
@@ -192,7 +192,7 @@ int run_checked(std::span<const TestRecord> tests, int argc, const char* const* 
   if (const auto note = no_match_note(criteria, selection)) fmt::print(stderr, "{}\n", *note);
   // Listed in table order, as libtest lists in name order even with --shuffle.
   if (options.list) {
-    OutputSink sink(STDOUT_FILENO);
+    OutputSink sink(os::STANDARD_OUTPUT);
     sink.emit([&] { write_listing(sink.stream(), selection, options.format); });
     return check_written(sink, output_closed_at_start, EXIT_TESTS_PASSED);
   }

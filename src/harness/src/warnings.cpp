@@ -1,10 +1,9 @@
 #include "harness/warnings.hpp"
 
-#include <unistd.h>
-
 #include <utility>
 
 #include "internal/test_warnings.hpp"
+#include "os/standard_streams.hpp"
 #include "os/system_call.hpp"
 #include "text/terminal_safe.hpp"
 
@@ -17,7 +16,7 @@ void report_warning(std::string text) noexcept {
       return;
     }
     // Not through stdio, which a thread given up may still hold locked.
-    (void)os::write_all(STDERR_FILENO, "warning: " + text::terminal_safe(text) + "\n");
+    (void)os::write_all(os::STANDARD_ERROR, "warning: " + text::terminal_safe(text) + "\n");
   } catch (...) {
     // Out of memory: nothing is left to say it with.
   }

@@ -17,9 +17,9 @@
 
 #include "file_util.hpp"
 #include "home_lock.hpp"
+#include "os/directory_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/by_label.hpp"
-#include "yix/directory_lock.hpp"
 
 namespace sentinel_test {
 namespace {
@@ -88,7 +88,7 @@ TEST(SentinelTest, VersionWhoseRecordWouldPassTheCapIsRefusedUnwritten) {
 TEST(SentinelTest, LockKeptByAnotherEndsTheClaimAfterTheBound) {
   const fixture::TempDir home;
   const yix_test::HeldLock other(home.path());
-  EXPECT_THROW((void)yix::claim_sentinel(home.path(), "9.9.9", std::chrono::milliseconds(20)), yix::LockTimeout);
+  EXPECT_THROW((void)yix::claim_sentinel(home.path(), "9.9.9", std::chrono::milliseconds(20)), os::LockTimeout);
   EXPECT_TRUE(fs::is_empty(home.path()));
 }
 

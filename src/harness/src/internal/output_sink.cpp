@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "os/timed_io.hpp"
+#include "os/timed_write.hpp"
 
 namespace harness::internal {
 

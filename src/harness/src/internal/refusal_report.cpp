@@ -1,7 +1,5 @@
 #include "internal/refusal_report.hpp"
 
-#include <unistd.h>
-
 #include <exception>
 #include <memory>
 #include <ostream>
@@ -9,6 +7,7 @@
 
 #include "internal/output_sink.hpp"
 #include "internal/reporters/report_outputs.hpp"
+#include "os/standard_streams.hpp"
 
 namespace harness::internal {
 namespace {
@@ -25,7 +24,7 @@ void write_refusal_report(const Options& options, std::string_view suite_name, s
   const bool console = options.format == ReportFormat::json || options.format == ReportFormat::junit;
   if (!console && options.report_files.empty() && !options.logfile) return;
 
-  OutputSink sink(STDOUT_FILENO);
+  OutputSink sink(os::STANDARD_OUTPUT);
   std::ostream discarded(nullptr);  // the pretty and terse consoles say nothing more than standard error
   const ReportSettings settings{.format = options.format, .suite_name = std::string(suite_name)};
   std::unique_ptr<ReportOutputs> reports;

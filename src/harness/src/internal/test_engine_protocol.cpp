@@ -4,9 +4,7 @@
 // else it takes the program for one that ignores sharding and fails it.
 #include "internal/test_engine_protocol.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -15,7 +13,7 @@
 
 #include "harness/debug_form.hpp"
 #include "internal/number_parsing.hpp"
-#include "os/system_call.hpp"
+#include "os/file.hpp"
 #include "os/unique_fd.hpp"
 #include "text/terminal_safe.hpp"
 
@@ -93,9 +91,7 @@ std::variant<std::optional<Shard>, CommandLineError> resolve_shard(const Options
 
 std::optional<std::string> touch_shard_status_files(const TestEngine& engine) {
   for (const EngineFile& file : engine.shard_status_files) {
-    // Without O_NONBLOCK a FIFO there would hold the run until a reader came.
-    const os::UniqueFd fd(os::retry_on_eintr(
-        [&] { return ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); }));
+    const os::UniqueFd fd = os::open_for_writing(file.path, os::WriteMode::keep);
     if (fd.get() == -1) {
       return fmt::format(
           "error: cannot create the shard status file {} ({}): {}; check that its directory exists and "

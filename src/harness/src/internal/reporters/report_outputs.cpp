@@ -1,10 +1,8 @@
 #include "internal/reporters/report_outputs.hpp"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -13,6 +11,8 @@
 #include "internal/reporters/report_destination.hpp"
 #include "internal/reporters/reporters.hpp"
 #include "os/atomic_file.hpp"
+#include "os/file.hpp"
+#include "os/standard_streams.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
 
@@ -54,16 +54,17 @@ struct ReportOutputs::File {
   void open_for_lines() {
     const std::string path =
         destination.device ? destination.path : (destination.directory / destination.name).string();
-    fd = os::UniqueFd(os::retry_on_eintr(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666); }));
+    fd = os::open_for_writing(path, os::WriteMode::append);
     os::check_errno(fd.get(), fmt::format("open {}", destination.path));
-    struct stat info {};
-    os::check_errno(::fstat(fd.get(), &info), fmt::format("fstat {}", destination.path));
-    if (destination.device != !S_ISREG(info.st_mode)) {
+    const std::optional<bool> regular = os::is_regular_file(fd.get());
+    if (!regular) throw os::os_error(errno, fmt::format("fstat {}", destination.path));
+    if (destination.device == *regular) {
       throw ReportPathError(
           fmt::format("error: the report file {} changed into something else while it was opened", destination.path));
     }
-    if (!destination.device) os::check_errno(::ftruncate(fd.get(), 0), fmt::format("truncate {}", destination.path));
+    if (!destination.device && !os::truncate_to_empty(fd.get())) {
+      throw os::os_error(errno, fmt::format("truncate {}", destination.path));
+    }
   }
 
   // Writes what the reporter wrote since the last commit.
@@ -85,7 +86,7 @@ struct ReportOutputs::File {
     }
     // The file in place holds the whole new document; the line reports
     // grow by their new lines.
-    const bool written = (!replaced || ::ftruncate(fd.get(), 0) == 0) && os::write_all(fd.get(), bytes);
+    const bool written = (!replaced || os::truncate_to_empty(fd.get())) && os::write_all(fd.get(), bytes);
     if (!written) error = std::error_code(errno, std::generic_category());
   }
 
@@ -176,7 +177,7 @@ std::unique_ptr<Reporter> make_reporter(const ReportSettings& settings, std::ost
 ReportOutputs::ReportOutputs(const ReportSettings& console_settings, std::ostream& console,
                              std::span<const ReportFile> files, const std::optional<std::string>& logfile)
     : console_(make_reporter(console_settings, console)),
-      error_buffer_(STDERR_FILENO),
+      error_buffer_(os::STANDARD_ERROR),
       error_stream_(&error_buffer_),
       warnings_(make_warning_reporter(error_stream_)) {
   std::vector<ReportRequest> requests;

@@ -1,4 +1,4 @@
-#include "yix/record_input.hpp"
+#include "os/bounded_read.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -12,25 +12,25 @@
 // The read loop below tests EAGAIN alone.
 static_assert(EAGAIN == EWOULDBLOCK, "a would-block read must report EAGAIN");
 
-namespace yix {
+namespace os {
 
-RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds timeout) {
-  const os::Deadline deadline = std::chrono::steady_clock::now() + timeout;
-  RecordInput input;
+BoundedRead read_bounded(int fd, std::size_t cap, std::chrono::milliseconds timeout) {
+  const Deadline deadline = std::chrono::steady_clock::now() + timeout;
+  BoundedRead input;
   std::array<char, 16384> chunk;
   for (;;) {
-    if (!os::wait_ready(fd, POLLIN, deadline)) {
-      input.end = errno == ETIMEDOUT ? RecordInput::End::timed_out : RecordInput::End::read_failed;
+    if (!wait_ready(fd, POLLIN, deadline)) {
+      input.end = errno == ETIMEDOUT ? BoundedRead::End::timed_out : BoundedRead::End::read_failed;
       input.read_errno = errno;
       return input;
     }
     // Never more than one byte past the cap: that byte is the proof.
     const std::size_t room = cap - input.bytes.size();
     const std::size_t wanted = room < chunk.size() ? room + 1 : chunk.size();
-    const ssize_t got = os::retry_on_eintr([&] { return ::read(fd, chunk.data(), wanted); });
+    const ssize_t got = retry_on_eintr([&] { return ::read(fd, chunk.data(), wanted); });
     if (got < 0) {
       if (errno == EAGAIN) continue;  // readiness another reader took first (EWOULDBLOCK is EAGAIN): wait again
-      input.end = RecordInput::End::read_failed;
+      input.end = BoundedRead::End::read_failed;
       input.read_errno = errno;
       return input;
     }
@@ -38,11 +38,11 @@ RecordInput read_record_input(int fd, std::size_t cap, std::chrono::milliseconds
     const auto size = static_cast<std::size_t>(got);
     if (size > room) {
       input.bytes.append(chunk.data(), room);
-      input.end = RecordInput::End::too_large;
+      input.end = BoundedRead::End::too_large;
       return input;
     }
     input.bytes.append(chunk.data(), size);
   }
 }
 
-}  // namespace yix
+}  // namespace os

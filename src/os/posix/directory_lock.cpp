@@ -1,4 +1,4 @@
-#include "yix/directory_lock.hpp"
+#include "os/directory_lock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,16 +10,16 @@
 
 #include "os/system_call.hpp"
 
-namespace yix {
+namespace os {
 
 DirectoryLock::DirectoryLock(const std::filesystem::path& directory, std::chrono::milliseconds timeout)
-    : fd_(os::retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
-  if (!fd_.valid()) throw os::os_error(errno, "open directory " + directory.string());
+    : fd_(retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
+  if (!fd_.valid()) throw os_error(errno, "open directory " + directory.string());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::chrono::milliseconds pause{1};
   for (;;) {
-    if (os::retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
-    if (errno != EWOULDBLOCK) throw os::os_error(errno, "lock directory " + directory.string());
+    if (retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
+    if (errno != EWOULDBLOCK) throw os_error(errno, "lock directory " + directory.string());
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       throw LockTimeout("another process kept " + directory.string() + " locked through the whole wait of " +
@@ -30,4 +30,4 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& directory, std::chrono
   }
 }
 
-}  // namespace yix
+}  // namespace os

@@ -8,7 +8,7 @@
 
 #include "os/unique_fd.hpp"
 
-namespace yix {
+namespace os {
 
 // The lock stayed with another holder for the whole wait.
 class LockTimeout : public std::runtime_error {
@@ -44,7 +44,7 @@ class [[nodiscard]] DirectoryLock {
   [[nodiscard]] int fd() const noexcept { return fd_.get(); }
 
  private:
-  os::UniqueFd fd_;
+  UniqueFd fd_;
 };
 
-}  // namespace yix
+}  // namespace os
