@@ -1,11 +1,9 @@
 #include "support/sentinel_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <system_error>
 
 #include "harness/assertions.hpp"
+#include "os/file.hpp"
 #include "os/read_file.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
@@ -20,9 +18,9 @@ std::filesystem::path sentinel_path(const std::filesystem::path& home) { return 
 // Creates or truncates `path` and writes all of `content`, resuming after
 // interruptions. Throws std::system_error naming the call and the path.
 void write_file(const std::filesystem::path& path, std::string_view content) {
-  const os::UniqueFd file(
-      os::retry_on_eintr([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }));
+  const os::UniqueFd file = os::open_for_writing(path, os::WriteMode::keep);
   os::check_errno(file.get(), "open " + path.string());
+  if (!os::truncate_to_empty(file.get())) throw os::os_error(errno, "truncate " + path.string());
   if (!os::write_all(file.get(), content)) throw os::os_error(errno, "write " + path.string());
 }
 
