@@ -1,11 +1,9 @@
 #include "support/sandbox/env_guard.hpp"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <system_error>
 
 #include "harness/assertions.hpp"
+#include "os/environment.hpp"
 #include "support/plugin_variables.hpp"
 #include "text/utf8.hpp"
 
@@ -13,17 +11,17 @@ namespace fixture {
 namespace {
 
 std::optional<std::string> read_text_variable(std::string_view name) {
-  const char* value = ::getenv(std::string(name).c_str());
-  if (value == nullptr || !text::is_valid_utf8(value)) return std::nullopt;
-  return std::string(value);
+  std::optional<std::string> value = os::environment_variable(name);
+  if (value && !text::is_valid_utf8(*value)) return std::nullopt;
+  return value;
 }
 
 // Sets `name` to `value`, or removes it when `value` is absent.
 void assign_variable(std::string_view name, const std::optional<std::string>& value) {
-  const std::string name_text(name);
-  const int result = value ? ::setenv(name_text.c_str(), value->c_str(), 1) : ::unsetenv(name_text.c_str());
-  if (result != 0) {
-    throw std::system_error(errno, std::generic_category(), fmt::format("{} {}", value ? "setenv" : "unsetenv", name));
+  if (value) {
+    os::set_environment_variable(name, *value);
+  } else {
+    os::unset_environment_variable(name);
   }
 }
 
