@@ -7,7 +7,7 @@
 #include "os/system_call.hpp"
 
 // POSIX has the program declare the environment itself; no header does.
-extern char** environ;  // NOLINT(readability-identifier-naming): the C library's name
+extern char** environ;
 
 namespace os {
 
