@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "os/unique_fd.hpp"
 
@@ -31,6 +32,12 @@ enum class WriteMode {
 // Removes the file (not a directory) at `path`; a link is removed, not its
 // target. False, with errno set, on failure (ENOENT when nothing is there).
 [[nodiscard]] bool remove_file(const std::filesystem::path& path) noexcept;
+
+// Creates a new directory in `parent`, named `prefix` and six random letters
+// or digits, that only its owner can enter, and returns its path. Throws
+// std::system_error naming the call and the path it tried.
+[[nodiscard]] std::filesystem::path create_private_directory(const std::filesystem::path& parent,
+                                                             std::string_view prefix);
 
 // Creates the directory `path` (its parent must exist), readable by all and
 // writable by its owner, unless something is there already. False, with

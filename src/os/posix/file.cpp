@@ -1,10 +1,12 @@
 #include "os/file.hpp"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "os/system_call.hpp"
 
@@ -27,6 +29,14 @@ bool truncate_to_empty(int fd) noexcept {
 }
 
 bool remove_file(const std::filesystem::path& path) noexcept { return ::unlink(path.c_str()) == 0; }
+
+std::filesystem::path create_private_directory(const std::filesystem::path& parent, std::string_view prefix) {
+  // mkdtemp tries new names itself until one is free, and creates the
+  // directory with mode 0700.
+  std::string name = (parent / prefix).string() + "XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) throw os_error(errno, "mkdtemp " + name);
+  return name;
+}
 
 bool create_directory_if_missing(const std::filesystem::path& path) noexcept {
   return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;

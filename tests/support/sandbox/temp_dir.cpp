@@ -1,19 +1,20 @@
 #include "support/sandbox/temp_dir.hpp"
 
 #include <fmt/format.h>
-#include <stdlib.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
+#include "os/environment.hpp"
+#include "os/file.hpp"
 #include "support/sandbox/remove_tree.hpp"
 
 namespace fixture {
 namespace {
 
-constexpr const char* NAME_TEMPLATE = "qor-primer-XXXXXX";
+constexpr const char* NAME_PREFIX = "qor-primer-";
 constexpr const char* ENGINE_DIRECTORY_VARIABLE = "TEST_TMPDIR";
 
 // Where std::filesystem::temp_directory_path() took the directory from, for
@@ -21,11 +22,11 @@ constexpr const char* ENGINE_DIRECTORY_VARIABLE = "TEST_TMPDIR";
 // variables that is set, even when it is empty, else takes /tmp.
 std::string temporary_directory_origin() {
   for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr) continue;
-    if (*value == '\0')
+    const std::optional<std::string> value = os::environment_variable(variable);
+    if (!value) continue;
+    if (value->empty())
       return fmt::format("{} is set but empty (unset it, or set it to a writable directory)", variable);
-    return fmt::format("{}={} (set {} to a writable directory)", variable, value, variable);
+    return fmt::format("{}={} (set {} to a writable directory)", variable, *value, variable);
   }
   return "/tmp, as TMPDIR is unset";
 }
@@ -34,10 +35,11 @@ std::string temporary_directory_origin() {
 // comes before the system's: whatever a test leaves is then the engine's to
 // clean. Made absolute, as the homes are handed to the hook by path.
 std::filesystem::path base_directory() {
-  if (const char* engine = std::getenv(ENGINE_DIRECTORY_VARIABLE); engine != nullptr && *engine != '\0') {
+  if (const std::optional<std::string> engine = os::environment_variable(ENGINE_DIRECTORY_VARIABLE);
+      engine && !engine->empty()) {
     std::error_code error;
-    auto base = std::filesystem::absolute(engine, error);
-    if (error) throw std::system_error(error, fmt::format("cannot use {}={}", ENGINE_DIRECTORY_VARIABLE, engine));
+    auto base = std::filesystem::absolute(*engine, error);
+    if (error) throw std::system_error(error, fmt::format("cannot use {}={}", ENGINE_DIRECTORY_VARIABLE, *engine));
     return base;
   }
   std::error_code error;
@@ -46,15 +48,7 @@ std::filesystem::path base_directory() {
   return base;
 }
 
-std::filesystem::path make_directory() {
-  // mkdtemp tries new names itself until one is free, and creates the
-  // directory with mode 0700.
-  std::string name = (base_directory() / NAME_TEMPLATE).string();
-  if (::mkdtemp(name.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
-  }
-  return name;
-}
+std::filesystem::path make_directory() { return os::create_private_directory(base_directory(), NAME_PREFIX); }
 
 // Whether `path` still names something; an error other than "not there"
 // counts as there.
