@@ -83,7 +83,10 @@ std::vector<std::string> random_texts(bool with_nul) {
   std::mt19937 generator(23);  // NOLINT(bugprone-random-generator-seed): repeatable on purpose
   std::uniform_int_distribution<int> length(0, 24);
   std::uniform_int_distribution<int> byte(with_nul ? 0 : 1, 255);
-  std::vector<std::string> texts{"it's \"quoted\"\n\xFF\xFE tail\\", "%s %% \\0 \\x41 $(id) `id` ${HOME}"};
+  // Fixed first: quotes, the expansions, and a word that begins with `~`,
+  // which an unquoted word would lose to the home directory.
+  std::vector<std::string> texts{"it's \"quoted\"\n\xFF\xFE tail\\", "%s %% \\0 \\x41 $(id) `id` ${HOME}", "~/a",
+                                 "~root"};
   for (int i = 0; i < 300; ++i) {
     std::string text(static_cast<std::size_t>(length(generator)), '\0');
     for (char& c : text) c = static_cast<char>(byte(generator));
