@@ -1,10 +1,10 @@
 #pragma once
 // The lock that keeps a child process from inheriting a descriptor it was
 // never meant to have. Where a descriptor cannot be made close-on-exec in the
-// call that makes it (pipe() without pipe2(), on macOS and the BSDs before
-// it), a child started by another thread between that call and the fcntl()
-// that sets the flag would keep it open: a pipe's write end held by a child
-// keeps its reader from ever seeing end-of-file.
+// call that makes it (pipe() where pipe2() is missing, as on macOS), a child
+// started by another thread between that call and the fcntl() that sets the
+// flag would keep it open: a pipe's write end held by a child keeps its
+// reader from ever seeing end-of-file.
 
 #include <shared_mutex>
 
