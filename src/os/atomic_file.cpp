@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "os/random_bytes.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
 
@@ -25,15 +25,7 @@ constexpr int MAX_NAME_TRIES = 100;
 
 std::string random_suffix() {
   std::array<unsigned char, SUFFIX_LENGTH> random{};
-  std::size_t got = 0;
-  while (got < random.size()) {
-    const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw os::os_error(errno, "getrandom");
-    }
-    got += static_cast<std::size_t>(n);
-  }
+  os::fill_random(random);
   std::string suffix;
   for (const unsigned char byte : random) suffix += SUFFIX_ALPHABET[byte % SUFFIX_ALPHABET.size()];
   return suffix;

@@ -7,7 +7,10 @@
 namespace os {
 
 // "SIGTERM", or "signal 64" for a signal without a name (the real-time
-// signals).
+// signals, numbers no signal has).
 [[nodiscard]] std::string signal_name(int signal);
+
+// Whether signal_name() gives `signal` a name rather than its number.
+[[nodiscard]] bool has_signal_name(int signal) noexcept;
 
 }  // namespace os

@@ -1,13 +1,15 @@
 #include "support/hook/binary_lookup.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include <fmt/format.h>
 
+#include "os/environment.hpp"
+#include "os/program_path.hpp"
 #include "os/system_call.hpp"
 
 namespace fixture {
@@ -21,14 +23,25 @@ std::filesystem::path program_directory_of(const std::filesystem::path& program)
   return directory;
 }
 
-ProgramDirectory program_directory_from_link(const std::filesystem::path& link) {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink(link, error);
-  if (error) return {std::nullopt, fmt::format("cannot read {}: {}", link.string(), error.message())};
-  return program_directory_of(program);
+namespace {
+
+// The directory of the program that `find` names, or nothing and why.
+template <class Find>
+ProgramDirectory directory_of_program_found_by(Find find) {
+  try {
+    return program_directory_of(find());
+  } catch (const std::system_error& error) {
+    return {std::nullopt, error.what()};
+  }
 }
 
-ProgramDirectory running_program_directory() { return program_directory_from_link("/proc/self/exe"); }
+}  // namespace
+
+ProgramDirectory program_directory_from_link(const std::filesystem::path& link) {
+  return directory_of_program_found_by([&] { return os::program_path_from_link(link); });
+}
+
+ProgramDirectory running_program_directory() { return directory_of_program_found_by(os::running_program_path); }
 
 std::optional<BinaryLocation> find_binary(std::string_view name, const ProgramDirectory& program_directory) {
   const std::string variable = binary_path_variable(name);
@@ -43,8 +56,7 @@ std::optional<BinaryLocation> find_binary(std::string_view name, const ProgramDi
   }
   if (!program_directory.path) return std::nullopt;
 
-  // The fixture is POSIX-only, where programs carry no executable suffix.
-  std::filesystem::path candidate = *program_directory.path / name;
+  std::filesystem::path candidate = *program_directory.path / (std::string(name).append(os::EXECUTABLE_SUFFIX));
   // Anything at all, a dangling link included: whether it will do is for
   // require_regular_file() to say, with a message that names it.
   std::error_code error;
@@ -56,8 +68,8 @@ std::optional<BinaryLocation> find_binary(std::string_view name, const ProgramDi
 
 std::string binary_unset_message(std::string_view name, std::string_view program_directory_unknown) {
   std::string available;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
+  for (const std::string& entry : os::environment_entries()) {
+    const std::string_view text(entry);
     if (!text.starts_with(BINARY_PATH_PREFIX)) continue;
     const std::string_view binary = text.substr(BINARY_PATH_PREFIX.size(), text.find('=') - BINARY_PATH_PREFIX.size());
     if (!available.empty()) available += ", ";

@@ -45,17 +45,20 @@ struct ProgramDirectory {
 };
 
 // The directory that holds the running program, or its parent when that
-// directory is named "deps"; nothing when /proc/self/exe cannot be read
-// (no /proc mounted), with the reason.
+// directory is named "deps"; nothing when the system cannot tell where the
+// program is (os::running_program_path: a Linux without /proc mounted), with
+// the reason.
 [[nodiscard]] ProgramDirectory running_program_directory();
-// The same, read from `link`, the link to the running program.
+// The same, read from `link`, a link to the running program such as
+// /proc/self/exe.
 [[nodiscard]] ProgramDirectory program_directory_from_link(const std::filesystem::path& link);
 // The same rule for a given program file.
 [[nodiscard]] std::filesystem::path program_directory_of(const std::filesystem::path& program);
 
 // The binary's path: the value of the per-binary path variable of `name`,
-// unchanged, if the environment holds it; else `name` in
-// `program_directory`, if anything exists under that name; else nothing.
+// unchanged, if the environment holds it; else `name` (with the system's
+// executable suffix) in `program_directory`, if anything exists under that
+// name; else nothing.
 // Throws BinaryUnsetError naming the variable when it is set but empty,
 // since an empty path names no file.
 [[nodiscard]] std::optional<BinaryLocation> find_binary(std::string_view name,

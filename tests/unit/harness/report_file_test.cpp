@@ -268,9 +268,12 @@ TEST_F(ReportFileTest, AReportAlreadyThereIsReplacedWholeNotWrittenInto) {
   EXPECT_EQ(junit.find("STALE"), std::string::npos);
 }
 
+// The device is known by what it is, not by its path: a link to it is the
+// device too.
 TEST_F(ReportFileTest, TheNullAndFullDevicesTakeAnyNumberOfReports) {
+  fs::create_symlink("/dev/null", path("sink"));
   const auto run = run_captured(
-      TABLE, {"--report", "junit=/dev/null", "--report", "json=/dev/null", "--logfile", "/dev/null", "a_ok"});
+      TABLE, {"--report", "junit=/dev/null", "--report", "json=" + path("sink"), "--logfile", "/dev/null", "a_ok"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(g_bodies_run, 1);
   EXPECT_EQ(fs::status(fs::path("/dev/null")).type(), fs::file_type::character);

@@ -1,13 +1,17 @@
 // How run_tests uses threads: at most the count at once, table order with one
-// thread, a replayable shuffled order, and threads named after their tests.
+// thread, a replayable shuffled order, and threads named after their tests
+// where the system names threads.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
+#include "os/thread_name.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/scoped_env.hpp"
@@ -74,29 +78,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThreadCapTest,
                                          CapCase{"command_line_beats_variable", {"--test-threads", "2"}, "6", 2}),
                          unit_test::ByLabel());
 
+// Each test's body records its own name, and the name of the thread it runs
+// on (nothing where threads cannot be named).
 std::vector<std::string> g_started;
+std::vector<std::optional<std::string>> g_thread_names;
 
-void records_its_thread_name() {
-  char name[16] = {};
-  pthread_getname_np(pthread_self(), name, sizeof name);
+template <const char* NAME>
+void records_its_start() {
+  std::optional<std::string> thread_name = os::current_thread_name();
   std::lock_guard lock(g_mutex);
-  g_started.emplace_back(name);
+  g_started.emplace_back(NAME);
+  g_thread_names.push_back(std::move(thread_name));
 }
 
-constexpr TestRecord NAMED[] = {record("alpha", &records_its_thread_name),
-                                record("beta_with_a_rather_long_name", &records_its_thread_name),
-                                record("delta", &records_its_thread_name), record("gamma", &records_its_thread_name)};
+constexpr char ALPHA[] = "alpha";
+constexpr char BETA[] = "beta_with_a_rather_long_name";
+constexpr char DELTA[] = "delta";
+constexpr char GAMMA[] = "gamma";
+constexpr TestRecord NAMED[] = {record(ALPHA, &records_its_start<ALPHA>), record(BETA, &records_its_start<BETA>),
+                                record(DELTA, &records_its_start<DELTA>), record(GAMMA, &records_its_start<GAMMA>)};
+const std::vector<std::string> TABLE_ORDER = {ALPHA, BETA, DELTA, GAMMA};
 
 std::vector<std::string> start_order(std::vector<std::string> args) {
   g_started.clear();
+  g_thread_names.clear();
   const auto run = run_captured(NAMED, std::move(args));
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   return g_started;
 }
 
 TEST(TestThreadsTest, OneThreadStartsInTableOrderOnThreadsNamedAfterTheTests) {
-  EXPECT_EQ(start_order({"--test-threads", "1"}),
-            (std::vector<std::string>{"alpha", "beta_with_a_rat", "delta", "gamma"}));
+  EXPECT_EQ(start_order({"--test-threads", "1"}), TABLE_ORDER);
+  using Names = std::vector<std::optional<std::string>>;
+  const Names named = {"alpha", "beta_with_a_rat", "delta", "gamma"};
+  EXPECT_EQ(g_thread_names, os::can_name_threads() ? named : Names(TABLE_ORDER.size(), std::nullopt));
 }
 
 TEST(TestThreadsTest, ShuffleSeedReplaysTheSameOrder) {
@@ -106,8 +121,7 @@ TEST(TestThreadsTest, ShuffleSeedReplaysTheSameOrder) {
   // Over a handful of seeds the order must change at least once.
   bool reordered = false;
   for (const char* seed : {"1", "2", "3", "4", "5"}) {
-    reordered = reordered || start_order({"--test-threads", "1", "--shuffle-seed", seed}) !=
-                                 std::vector<std::string>{"alpha", "beta_with_a_rat", "delta", "gamma"};
+    reordered = reordered || start_order({"--test-threads", "1", "--shuffle-seed", seed}) != TABLE_ORDER;
   }
   EXPECT_TRUE(reordered);
 }

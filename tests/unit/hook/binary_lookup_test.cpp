@@ -1,13 +1,12 @@
 #include "support/hook/binary_lookup.hpp"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "os/environment.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/scoped_env.hpp"
 
@@ -23,8 +22,8 @@ class BinaryLookupTest : public ::testing::Test {
  protected:
   BinaryLookupTest() {
     std::vector<std::string> names;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
+    for (const std::string& entry : os::environment_entries()) {
+      const std::string_view text(entry);
       if (text.starts_with(fixture::BINARY_PATH_PREFIX)) names.emplace_back(text.substr(0, text.find('=')));
     }
     for (std::string& name : names) cleared_.push_back(std::make_unique<ScopedEnv>(std::move(name), std::nullopt));

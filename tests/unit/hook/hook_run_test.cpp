@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "harness/assertions.hpp"
+#include "os/environment.hpp"
 #include "os/process_start.hpp"
 #include "os/unique_fd.hpp"
 #include "support/hook/hook_transcript.hpp"
@@ -61,9 +62,7 @@ Environment as_environment(const std::vector<std::string>& entries) {
 }
 
 Environment test_process_environment() {
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
-  return as_environment(entries);
+  return as_environment(os::environment_entries());
 }
 
 ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DOUBLE_ACTIONS", actions); }

@@ -4,6 +4,7 @@
 // scratch directory, exact bytes in a file and back.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "os/pipe.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
 #include "test_only/file_bytes.hpp"
@@ -24,17 +26,30 @@ namespace os_test {
 using unit_test::read_bytes;
 using unit_test::write_bytes;
 
-struct Pipe {
-  os::UniqueFd read_end;
-  os::UniqueFd write_end;
-};
+using Pipe = os::Pipe;
 
 // Close-on-exec from the start; `flags` may add O_NONBLOCK to both ends.
-// Throws std::system_error naming pipe2.
+// Throws std::system_error naming the failed call.
 [[nodiscard]] inline Pipe make_pipe(int flags = 0) {
-  int fds[2] = {-1, -1};
-  os::check_errno(::pipe2(fds, O_CLOEXEC | flags), "pipe2");
-  return {os::UniqueFd(fds[0]), os::UniqueFd(fds[1])};
+  Pipe pipe = os::make_pipe("a test");
+  for (const os::UniqueFd* end : {&pipe.read_end, &pipe.write_end}) {
+    const int current = ::fcntl(end->get(), F_GETFL);
+    os::check_errno(current, "fcntl F_GETFL");
+    os::check_errno(::fcntl(end->get(), F_SETFL, current | flags), "fcntl F_SETFL");
+  }
+  return pipe;
+}
+
+// Takes `signal` back if it is pending for the calling thread, where it is
+// blocked, so that unblocking it does not deliver it.
+inline void take_back_if_pending(int signal) {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0 || sigismember(&pending, signal) != 1) return;
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  int taken = 0;
+  (void)::sigwait(&only, &taken);
 }
 
 // The scratch directory of every unit test program.

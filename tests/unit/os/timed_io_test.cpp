@@ -147,8 +147,7 @@ class SigpipeBlocked {
   SigpipeBlocked(const SigpipeBlocked&) = delete;
   SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
   ~SigpipeBlocked() {
-    const timespec no_wait{};
-    (void)::sigtimedwait(&pipe_signal_, nullptr, &no_wait);
+    os_test::take_back_if_pending(SIGPIPE);
     ::pthread_sigmask(SIG_UNBLOCK, &pipe_signal_, nullptr);
   }
 
@@ -278,8 +277,7 @@ TEST(TimedIoTest, WriteAfterTheReaderIsGoneFailsWithEpipe) {
   errno = 0;
   EXPECT_FALSE(os::write_all_by(pipe.write_end.get(), "lost", steady_clock::now() + milliseconds(1000)));
   EXPECT_EQ(errno, EPIPE);
-  const timespec no_wait{};
-  (void)::sigtimedwait(&pipe_signal, nullptr, &no_wait);
+  os_test::take_back_if_pending(SIGPIPE);
   ::pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
 }
 

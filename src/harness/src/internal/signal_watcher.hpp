@@ -9,7 +9,7 @@
 //
 // SignalWatcher blocks these signals in the calling thread, and so in
 // every thread started after it (threads inherit the mask), and takes them
-// on a thread of its own through a signalfd. No handler ever runs in signal
+// on a thread of its own (os::SignalWait). No handler ever runs in signal
 // context, so nothing here has to be async-signal-safe.
 //
 // On the first signal it records the signal (interrupting_signal()), calls
@@ -23,15 +23,15 @@
 // (posix_spawnattr_setsigmask with POSIX_SPAWN_SETSIGMASK).
 //
 // Waits: the watcher thread waits without a time bound for a signal or for
-// the destructor, which wakes it through a pipe and joins it.
+// the destructor, which wakes it and joins it.
 
 #include <array>
 #include <csignal>
 #include <functional>
-#include <string>
-#include <thread>
+#include <optional>
 
-#include "os/unique_fd.hpp"
+#include "os/pipe.hpp"
+#include "os/signal_wait.hpp"
 
 namespace harness::internal {
 
@@ -43,8 +43,8 @@ inline constexpr std::array<int, 10> INTERRUPTING_SIGNALS = {SIGINT,  SIGTERM, S
 
 class [[nodiscard]] SignalWatcher {
  public:
-  // Throws std::system_error when a pipe, the signalfd or the thread cannot
-  // be made; the signal mask is then as it was.
+  // Throws std::system_error when the pipe or the signal wait cannot be
+  // made; the signal mask is then as it was.
   explicit SignalWatcher(std::function<void(int signal)> on_interrupt);
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
@@ -54,16 +54,12 @@ class [[nodiscard]] SignalWatcher {
   ~SignalWatcher();
 
  private:
-  void watch() noexcept;
+  void take(int signal) noexcept;
 
   std::function<void(int)> on_interrupt_;
-  os::UniqueFd interrupt_read_;
-  os::UniqueFd interrupt_write_;
-  os::UniqueFd stop_read_;
-  os::UniqueFd stop_write_;
-  os::UniqueFd signals_;
-  sigset_t previous_mask_{};
-  std::thread thread_;
+  os::Pipe interrupt_;
+  // Last: stopped first, while what its thread uses is still there.
+  std::optional<os::SignalWait> signals_;
 };
 
 // Ends the process by `signal`: restores its default disposition, unblocks

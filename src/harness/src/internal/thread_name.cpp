@@ -1,7 +1,6 @@
 #include "internal/thread_name.hpp"
 
-#include <pthread.h>
-
+#include "os/thread_name.hpp"
 #include "text/utf8.hpp"
 
 namespace harness::internal {
@@ -22,7 +21,7 @@ std::string thread_name_for(std::string_view name) {
 
 void name_current_thread(std::string_view name) noexcept {
   try {
-    (void)pthread_setname_np(pthread_self(), thread_name_for(name).c_str());
+    os::name_current_thread(thread_name_for(name));
   } catch (...) {  // std::bad_alloc: the thread goes unnamed
   }
 }

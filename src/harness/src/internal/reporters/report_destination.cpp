@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,8 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Whether `info` is of the character device whose node is at `device_path`,
+// whatever node leads to it: the device number (st_rdev) is what names a
+// device, on every system its own. A system without that node (macOS has no
+// /dev/full) has nothing that matches it.
+bool is_device_at(const struct stat& info, const char* device_path) {
+  struct stat device {};
+  return S_ISCHR(info.st_mode) && ::stat(device_path, &device) == 0 && S_ISCHR(device.st_mode) &&
+         device.st_rdev == info.st_rdev;
+}
+
 bool is_discarding_device(const struct stat& info) {
-  return S_ISCHR(info.st_mode) && (info.st_rdev == makedev(1, 3) || info.st_rdev == makedev(1, 7));
+  return is_device_at(info, "/dev/null") || is_device_at(info, "/dev/full");
 }
 
 std::string_view kind_of(mode_t mode) {

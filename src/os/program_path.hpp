@@ -1,0 +1,25 @@
+#pragma once
+// The running program's own file, and how the system names program files.
+
+#include <filesystem>
+#include <string_view>
+
+namespace os {
+
+// What the system adds to a program's name to name its file: nothing on the
+// POSIX systems.
+inline constexpr std::string_view EXECUTABLE_SUFFIX = "";
+
+// The running program's file, links resolved, as the system tells it: the
+// link /proc/self/exe on Linux (and on any other system with nothing
+// better), _NSGetExecutablePath on macOS, sysctl's KERN_PROC_PATHNAME on
+// FreeBSD, NetBSD and DragonFly. Throws std::system_error naming what could
+// not be read and why, e.g. "cannot read /proc/self/exe: No such file or
+// directory" where no /proc is mounted.
+[[nodiscard]] std::filesystem::path running_program_path();
+
+// The file that a link such as /proc/self/exe leads to, as the link gives
+// it. Throws std::system_error reading "cannot read <link>: <cause>".
+[[nodiscard]] std::filesystem::path program_path_from_link(const std::filesystem::path& link);
+
+}  // namespace os

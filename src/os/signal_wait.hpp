@@ -1,0 +1,45 @@
+#pragma once
+// Signals taken synchronously, on a thread of their own, instead of by a
+// handler: no code runs in signal context, so nothing that reacts to them has
+// to be async-signal-safe, and no other thread's call is interrupted by them
+// (EINTR).
+
+#include <signal.h>
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <thread>
+
+namespace os {
+
+class SignalSource;
+
+class [[nodiscard]] SignalWait final {
+ public:
+  // Blocks those of `signals` that are not ignored in the calling thread, and
+  // so in every thread it starts afterwards (threads inherit the mask), and
+  // starts a thread that calls `on_signal` with each of them as it comes, one
+  // call at a time. A signal ignored when the wait starts (nohup, a shell's
+  // background job) is left alone and stays ignored. Throws std::system_error
+  // naming what could not be made; the calling thread's mask is then as it
+  // was.
+  SignalWait(std::span<const int> signals, std::function<void(int signal)> on_signal);
+  // Stops the thread (a call of `on_signal` under way ends first) and joins
+  // it, then restores the calling thread's mask: a signal of the set that
+  // came meanwhile and was not taken is still pending and takes its own
+  // action then, unless the mask blocked it before.
+  ~SignalWait();
+  SignalWait(const SignalWait&) = delete;
+  SignalWait& operator=(const SignalWait&) = delete;
+  SignalWait(SignalWait&&) = delete;
+  SignalWait& operator=(SignalWait&&) = delete;
+
+ private:
+  std::function<void(int)> on_signal_;
+  sigset_t previous_mask_{};
+  std::unique_ptr<SignalSource> source_;
+  std::thread thread_;
+};
+
+}  // namespace os
