@@ -10,8 +10,10 @@ struct Pipe {
   os::UniqueFd write_end;
 };
 
-// Both ends are close-on-exec from the moment they exist, so a child that
-// another thread starts meanwhile cannot inherit them; both are numbered 3 or
+// Both ends are close-on-exec before any child can be started, so a child
+// that another thread starts meanwhile through this runner cannot inherit
+// them (where the system cannot create them so at once, the runner's spawns
+// wait for the marking: close_on_exec_pipe.hpp); both are numbered 3 or
 // above, so they never collide with the standard streams a child is given.
 // Throws std::system_error naming the failed call.
 [[nodiscard]] Pipe make_pipe();

@@ -22,6 +22,7 @@
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/run_hook_check.hpp"
+#include "support/process/spawned_child.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/address_space.hpp"
 #include "test_only/event_fd.hpp"
@@ -303,6 +304,7 @@ TEST_F(RunHookCheckTest, LauncherPiecesStartTheBinaryFoundInPath) {
 }
 
 TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
+  const auto spawn_call = [](bool search_path) { return std::string(fixture::process::spawn_call(search_path)); };
   const fs::path not_executable = home_.path() / "yix";
   std::ofstream(not_executable).put('x');
   struct FailureCase {
@@ -318,15 +320,17 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
       {home(), std::nullopt, HookRunError::Kind::binary_unusable,
        "yix binary must be built: not a regular file: " + home() + ": Is a directory (os error 21)"},
       {not_executable.string(), std::nullopt, HookRunError::Kind::spawn_failed,
-       "yix hook-check subprocess failed to spawn: posix_spawn " + not_executable.string() +
+       "yix hook-check subprocess failed to spawn: " + spawn_call(false) + " " + not_executable.string() +
            ": Permission denied (os error 13)"},
       {CHILD_DOUBLE_PATH, "no-such-launcher-for-yix --flag", HookRunError::Kind::spawn_failed,
-       "yix hook-check subprocess failed to spawn: posix_spawnp no-such-launcher-for-yix: No such file or directory "
-       "(os error 2); it was started through the launcher set in " +
+       "yix hook-check subprocess failed to spawn: " + spawn_call(true) +
+           " no-such-launcher-for-yix: No such file or directory "
+           "(os error 2); it was started through the launcher set in " +
            fixture::launcher_variable_name() + " (fix or unset it)"},
       {CHILD_DOUBLE_PATH, "/nonexistent", HookRunError::Kind::spawn_failed,
-       "yix hook-check subprocess failed to spawn: posix_spawnp /nonexistent: No such file or directory "
-       "(os error 2); it was started through the launcher set in " +
+       "yix hook-check subprocess failed to spawn: " + spawn_call(true) +
+           " /nonexistent: No such file or directory "
+           "(os error 2); it was started through the launcher set in " +
            fixture::launcher_variable_name() + " (fix or unset it)"},
   };
   for (const FailureCase& c : cases) {
