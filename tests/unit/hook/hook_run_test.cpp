@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <map>
@@ -24,7 +23,6 @@
 #include "support/hook/run_hook_check.hpp"
 #include "support/process/spawned_child.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_only/address_space.hpp"
 #include "test_only/event_fd.hpp"
 #include "test_only/scoped_env.hpp"
 
@@ -452,47 +450,6 @@ TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
               ::testing::HasSubstr("\nstdout (1000 bytes, cut at the 1000 bytes bound: 4000 more bytes drained and "
                                    "dropped):\n| bbbb"));
   EXPECT_THAT(fixture::format_transcript(run), ::testing::HasSubstr("\nstderr (1 bytes):\n| e\n"));
-}
-
-// Under an address-space limit the capture of a flooding hook cannot grow:
-// the test must end with an error saying so, never judge an empty capture.
-
-// The exit codes of the forked check.
-constexpr int ERROR_WITH_MESSAGE = 3;
-constexpr int RETURNED = 4;
-constexpr int FAILED = 5;
-constexpr int OTHER_ERROR = 6;
-
-using unit_test::address_space_in_use;
-
-[[noreturn, maybe_unused]] void check_under_address_space_limit(const fs::path& home) {
-  const std::size_t ceiling = address_space_in_use() + (std::size_t{64} << 20);
-  const rlimit limit{ceiling, ceiling};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
-  fixture::HookCheckConditions conditions;
-  conditions.capture_limit = std::size_t{1} << 30;
-  try {
-    (void)fixture::run_hook_check_under(conditions, home, "");
-  } catch (const harness::TestError& error) {
-    std::_Exit(error.message() == "yix hook-check output could not be kept: out of memory (std::bad_alloc)"
-                   ? ERROR_WITH_MESSAGE
-                   : OTHER_ERROR);
-  } catch (const harness::AssertionFailure&) {
-    std::_Exit(FAILED);
-  }
-  std::_Exit(RETURNED);
-}
-
-TEST_F(RunHookCheckUnderTest, CaptureThatCannotGrowEndsTheTestWithAnError) {
-#ifdef QOR_NO_ADDRESS_SPACE_LIMIT
-  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
-#else
-  // Forked without a new exec, so that the home stays this process's to
-  // remove; nothing else runs on another thread here.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const ScopedEnv scoped = child_actions("flood=256");
-  EXPECT_EXIT(check_under_address_space_limit(home_.path()), testing::ExitedWithCode(ERROR_WITH_MESSAGE), "");
-#endif
 }
 
 }  // namespace

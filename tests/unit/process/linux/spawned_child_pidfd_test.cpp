@@ -1,6 +1,7 @@
-// A started child, where this process may open pidfds: it comes with one
-// for its own pid, which the runner's wait is woken by. Where pidfd_open is
-// refused, no_pidfd_main.cpp shows the other side.
+// A started child, where this process may open pidfds and the build has
+// Linux's fast paths: it comes with one for its own pid, which the runner's
+// wait is woken by. Where pidfd_open is refused, no_pidfd_main.cpp shows the
+// other side.
 
 #include "support/process/spawned_child.hpp"
 
@@ -15,11 +16,12 @@
 
 #include <gtest/gtest.h>
 
-#include "child_double_command.hpp"
 #include "os/unique_fd.hpp"
 #include "test_only/await_exit.hpp"
 #include "test_only/outer_bound.hpp"
+#include "unit/process/child_double_command.hpp"
 
+namespace spawned_child_pidfd_test {
 namespace {
 
 using fixture::process::StreamChoice;
@@ -34,7 +36,8 @@ std::string pid_of_pidfd(int fd) {
   return "";
 }
 
-TEST(SpawnedChild, HasTheChildsPidfdWhereThisProcessCanOpenOne) {
+TEST(SpawnedChildOnLinux, HasTheChildsPidfdWhereThisProcessCanOpenOne) {
+  if (QOR_LINUX_FAST_PATHS == 0) GTEST_SKIP() << "built without Linux's fast paths, which open the pidfd";
   const os::UniqueFd own(static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0)));
   if (!own.valid()) GTEST_SKIP() << "this kernel refuses pidfd_open: " << std::strerror(errno);
 
@@ -48,3 +51,4 @@ TEST(SpawnedChild, HasTheChildsPidfdWhereThisProcessCanOpenOne) {
 }
 
 }  // namespace
+}  // namespace spawned_child_pidfd_test
