@@ -2,6 +2,8 @@
 
 #include <spawn.h>
 
+#include <string>
+
 #include "os/system_call.hpp"
 #include "support/process/posix/fork_exec.hpp"
 #include "support/process/posix/open_descriptors.hpp"
