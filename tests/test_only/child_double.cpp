@@ -28,7 +28,8 @@
 //   stream_for=N    writes to standard output without a pause for N
 //                   milliseconds, then goes on
 //   pipe_size=N     asks for N bytes of room in the pipe on standard output
-//                   (F_SETPIPE_SZ), when it is one
+//                   (F_SETPIPE_SZ), when it is one; a usage error where the
+//                   system has no way to ask (pipe_tuning.hpp)
 //   copies=N        starts N - 1 copies of itself that carry out the actions
 //                   after this one alongside it, so that N processes do
 //   late_grandchild=N
@@ -48,7 +49,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +61,11 @@
 #include <vector>
 
 #include "os/system_call.hpp"
+#include "test_only/pipe_tuning.hpp"
+
+// POSIX declares it for programs to declare themselves; only some C
+// libraries declare it in <unistd.h>, and only when asked to.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
@@ -118,16 +123,25 @@ int number_in(std::string_view text) {
   return number;
 }
 
+// From /dev/fd (Linux, macOS, the BSDs). A listing without the descriptor it
+// is read through (a FreeBSD without fdescfs shows 0, 1 and 2 alone) would
+// hide what the tests look for: a usage error.
 void open_descriptors() {
-  DIR* directory = ::opendir("/proc/self/fd");
+  DIR* directory = ::opendir("/dev/fd");
   if (directory == nullptr) std::_Exit(USAGE_ERROR + 2);
   std::vector<int> numbers;
+  bool lists_itself = false;
   while (const dirent* entry = ::readdir(directory)) {
     if (entry->d_name[0] == '.') continue;
     const int number = number_in(entry->d_name);
-    if (number != ::dirfd(directory)) numbers.push_back(number);
+    if (number == ::dirfd(directory)) {
+      lists_itself = true;
+    } else {
+      numbers.push_back(number);
+    }
   }
   ::closedir(directory);
+  if (!lists_itself) std::_Exit(USAGE_ERROR + 2);
   std::string line;
   for (const int number : numbers) line += (line.empty() ? "" : " ") + std::to_string(number);
   write_all(1, line + "\n");
@@ -158,19 +172,15 @@ void close_streams() {
   for (;;) write_all(1, chunk);
 }
 
-// Into a pipe by vmsplice(), which hands the pages over without copying
-// them, so that the writers outpace a reader that copies what it reads.
+// Into a pipe by handing the pages over where the system can, so that the
+// writers outpace a reader that copies what it reads.
 void stream_for(int milliseconds) {
   const std::string chunk(1 << 16, 's');
   timespec now{};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   const long long end = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + milliseconds;
   do {
-    iovec pages{const_cast<char*>(chunk.data()), chunk.size()};
-    if (::vmsplice(1, &pages, 1, 0) < 0) {
-      if (errno != EBADF && errno != EINVAL) std::_Exit(USAGE_ERROR + 1);
-      write_all(1, chunk);
-    }
+    if (!unit_test::write_handing_pages_over(1, chunk)) std::_Exit(USAGE_ERROR + 1);
     ::clock_gettime(CLOCK_MONOTONIC, &now);
   } while (now.tv_sec * 1000LL + now.tv_nsec / 1000000 < end);
 }
@@ -279,9 +289,12 @@ int main(int, char** argv) {
       endless();
     else if (verb == "stream_for")
       stream_for(number());
-    else if (verb == "pipe_size")
-      ::fcntl(1, F_SETPIPE_SZ, number());
-    else if (verb == "copies")
+    else if (verb == "pipe_size") {
+      if (!unit_test::ask_for_pipe_room(1, number())) {
+        write_all(2, "child_double: " + action + ": this system has no way to size a pipe\n");
+        return USAGE_ERROR;
+      }
+    } else if (verb == "copies")
       start_copies(number());
     else if (verb == "late_grandchild")
       start_late_grandchild(number());

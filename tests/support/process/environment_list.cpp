@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+// POSIX declares it for programs to declare themselves; only some C
+// libraries declare it in <unistd.h>, and only when asked to.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
+
 namespace fixture::process {
 
 namespace {

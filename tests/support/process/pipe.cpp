@@ -9,7 +9,7 @@ namespace fixture::process {
 
 namespace {
 
-// When the test process runs with a standard stream closed, pipe2() hands out
+// When the test process runs with a standard stream closed, a pipe takes
 // that number; moving the end above 2 keeps the child's dup2() onto 0, 1 and 2
 // from overwriting another end before it has been duplicated.
 os::UniqueFd above_standard_streams(os::UniqueFd fd) {
@@ -22,9 +22,7 @@ os::UniqueFd above_standard_streams(os::UniqueFd fd) {
 }  // namespace
 
 Pipe make_pipe() {
-  int fds[2];
-  os::check_errno(::pipe2(fds, O_CLOEXEC), "pipe2");
-  Pipe pipe{os::UniqueFd(fds[0]), os::UniqueFd(fds[1])};
+  Pipe pipe = os::make_pipe("a child's standard stream");
   pipe.read_end = above_standard_streams(std::move(pipe.read_end));
   pipe.write_end = above_standard_streams(std::move(pipe.write_end));
   return pipe;

@@ -1,18 +1,17 @@
 #pragma once
 // A pipe whose two ends are owned, close-on-exec from birth.
 
+#include "os/pipe.hpp"
 #include "os/unique_fd.hpp"
 
 namespace fixture::process {
 
-struct Pipe {
-  os::UniqueFd read_end;
-  os::UniqueFd write_end;
-};
+using Pipe = os::Pipe;
 
-// Both ends are close-on-exec from the moment they exist, so a child that
-// another thread starts meanwhile cannot inherit them; both are numbered 3 or
-// above, so they never collide with the standard streams a child is given.
+// Both ends are close-on-exec before any child can be started, so a child
+// that another thread starts meanwhile cannot inherit them (where the system
+// cannot create them so at once, every start waits for the marking:
+// os/spawn_lock.hpp); both are numbered 3 or above, so they never collide with the standard streams a child is given.
 // Throws std::system_error naming the failed call.
 [[nodiscard]] Pipe make_pipe();
 

@@ -6,10 +6,10 @@
 
 #include <array>
 #include <cerrno>
-#include <ctime>
 #include <string>
 
 #include "os/system_call.hpp"
+#include "support/process/pending_signal.hpp"
 
 namespace fixture::process {
 
@@ -19,28 +19,23 @@ constexpr std::size_t CHUNK_BYTES = std::size_t{64} * 1024;
 
 // Blocks SIGPIPE on the calling thread while it lives. A write to a pipe
 // without reader raises SIGPIPE on the writing thread; blocked, it stays
-// pending on that thread, and consume_pending() takes it before the mask is
+// pending on that thread, and the writer takes it before the mask is
 // restored, since unblocking would deliver it. Relying on the process
 // ignoring SIGPIPE instead would put the test process's disposition at the
 // mercy of whatever else runs in it.
 class [[nodiscard]] SigpipeBlock final {
  public:
   SigpipeBlock() noexcept {
-    ::sigemptyset(&sigpipe_);
-    ::sigaddset(&sigpipe_, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &sigpipe_, &previous_);
+    sigset_t sigpipe;
+    ::sigemptyset(&sigpipe);
+    ::sigaddset(&sigpipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &sigpipe, &previous_);
   }
   ~SigpipeBlock() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
   SigpipeBlock(const SigpipeBlock&) = delete;
   SigpipeBlock& operator=(const SigpipeBlock&) = delete;
 
-  void consume_pending() noexcept {
-    const timespec no_wait{};
-    os::retry_on_eintr([&] { return ::sigtimedwait(&sigpipe_, nullptr, &no_wait); });
-  }
-
  private:
-  sigset_t sigpipe_{};
   sigset_t previous_{};
 };
 
@@ -55,7 +50,7 @@ Transfer feed_some(int fd, std::string_view& bytes) noexcept {
       continue;
     }
     if (errno == EAGAIN) return Transfer::more;
-    if (errno == EPIPE) block.consume_pending();
+    if (errno == EPIPE) discard_pending_signal(SIGPIPE);
     return Transfer::finished;
   }
   return Transfer::finished;

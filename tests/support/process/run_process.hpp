@@ -8,11 +8,12 @@
 // leads a session and a process group of its own, without a controlling
 // terminal. The runner's pipes are created close-on-exec and the parent's
 // ends made non-blocking. Everything happens on the calling thread, in one
-// poll() loop over: the child's exit (a pidfd; where the kernel refuses one,
-// waitid() asked on every round and at most EXIT_CHECK_INTERVAL apart), the
-// input pipe (writable), the output pipes (readable or ended) and the
-// caller's interrupt descriptor, until the caller's deadline. No helper
-// thread, no second wait.
+// poll() loop over: the child's exit (a pidfd; where there is none, on other
+// systems, in a build without Linux's fast paths or under a kernel that
+// refuses one, waitid() asked on every round and at most EXIT_CHECK_INTERVAL
+// apart), the input pipe (writable), the output pipes (readable or ended)
+// and the caller's interrupt descriptor, until the caller's deadline. No
+// helper thread, no second wait.
 //
 // Why it cannot deadlock:
 //  - Input is written only as far as the pipe takes it without blocking,

@@ -1,11 +1,12 @@
 #pragma once
-// Starting a child process with posix_spawn, in a session (and so a process
-// group) of its own without a controlling terminal, and owning it (and its
-// group) until it is reaped.
+// Starting a child process in a session (and so a process group) of its own
+// without a controlling terminal, and owning it (and its group) until it is
+// reaped. How it is started depends on the system (start_child.hpp).
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "os/unique_fd.hpp"
 #include "support/process/command.hpp"
@@ -45,10 +46,11 @@ class [[nodiscard]] SpawnedChild final {
 
   [[nodiscard]] pid_t pid() const noexcept { return pid_; }
   // Readable once the child has exited (a pidfd); the child stays a zombie,
-  // holding its pid and so its group's id, until wait(). -1 where the kernel
-  // gives no pidfd (pidfd_open is from Linux 5.3, and container seccomp
-  // profiles older than it refuse it with EPERM or ENOSYS): ask exited()
-  // then.
+  // holding its pid and so its group's id, until wait(). -1 where there is
+  // no pidfd: on every system but Linux, in a build without Linux's fast
+  // paths, and where the kernel refuses one (pidfd_open is from Linux 5.3,
+  // and container seccomp profiles older than it refuse it with EPERM or
+  // ENOSYS). Ask exited() then.
   [[nodiscard]] int exit_fd() const noexcept { return pidfd_.get(); }
 
   // True once the child has exited, without waiting and without reaping it
@@ -75,14 +77,21 @@ class [[nodiscard]] SpawnedChild final {
 };
 
 // Starts `command` with `streams` as its descriptors 0, 1 and 2 (a closed
-// one left closed) and no other descriptor open, with default dispositions for every signal and an empty
-// signal mask, as the leader of a new process group, in the caller's working
-// directory. The child's pidfd is opened at once; where that is refused the
-// child is followed without one (see exit_fd()). Throws std::system_error
-// naming posix_spawn (or posix_spawnp)
-// and the program when the child cannot be started, a missing program or a
-// lack of execute permission included, and std::invalid_argument for a
+// one left closed) and no other descriptor open, with default dispositions
+// for every signal and an empty signal mask, as the leader of a new session
+// and process group, in the caller's working directory. The child's pidfd is
+// opened at once where there are pidfds; without one the child is followed
+// through waitid (see exit_fd()). Throws std::system_error naming
+// spawn_call() and the program when the child cannot be started, a missing
+// program or a lack of execute permission included (or naming the step of
+// the start that failed), and std::invalid_argument for a
 // StreamChoice::pipe(), which only the runner can resolve.
 [[nodiscard]] SpawnedChild spawn(const Command& command, StandardStreams streams);
+
+// The call that a start which could not run the program is named after, as
+// this build starts children: "posix_spawn", or "posix_spawnp" when
+// `search_path`; "execve" and "execvp" where a child is started by fork and
+// exec (a <spawn.h> without POSIX_SPAWN_SETSID).
+[[nodiscard]] std::string_view spawn_call(bool search_path) noexcept;
 
 }  // namespace fixture::process

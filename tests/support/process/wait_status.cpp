@@ -1,6 +1,5 @@
 #include "support/process/wait_status.hpp"
 
-#include <string.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,13 +8,30 @@
 
 namespace fixture::process {
 
+namespace {
+
+// WCOREDUMP is no part of POSIX 2008 (POSIX 2024 has it); glibc, macOS and
+// the BSDs define it unless asked for strict POSIX.
+#ifdef WCOREDUMP
+constexpr bool TELLS_CORE_DUMPS = true;
+bool dumped_core(int wait_status) noexcept { return WCOREDUMP(wait_status); }
+#else
+constexpr bool TELLS_CORE_DUMPS = false;
+bool dumped_core(int) noexcept { return false; }
+#endif
+
+}  // namespace
+
+bool wait_status_tells_core_dumps() noexcept { return TELLS_CORE_DUMPS; }
+
 std::string describe_wait_status(int wait_status) {
   if (WIFEXITED(wait_status)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
   if (WIFSIGNALED(wait_status)) {
     const int number = WTERMSIG(wait_status);
     std::string form = "signal: " + std::to_string(number);
-    if (::sigabbrev_np(number) != nullptr) form += " (" + os::signal_name(number) + ")";
-    if (WCOREDUMP(wait_status)) form += " (core dumped)";
+    // A signal without a name (a real-time one) is its number alone.
+    if (std::string name = os::signal_name(number); name.starts_with("SIG")) form += " (" + name + ")";
+    if (dumped_core(wait_status)) form += " (core dumped)";
     return form;
   }
   // waitpid() without WUNTRACED or WCONTINUED reports nothing else.

@@ -10,4 +10,9 @@ namespace fixture::process {
 // (SIGKILL)", with " (core dumped)" where so.
 [[nodiscard]] std::string describe_wait_status(int wait_status);
 
+// Whether describe_wait_status() can tell a core dump: the system's
+// <sys/wait.h> has WCOREDUMP (not part of POSIX 2008, so a strict POSIX
+// build does without).
+[[nodiscard]] bool wait_status_tells_core_dumps() noexcept;
+
 }  // namespace fixture::process

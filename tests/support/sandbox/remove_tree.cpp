@@ -13,12 +13,14 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
+#include "support/sandbox/entry_type.hpp"
 
 namespace fixture {
 namespace {
@@ -91,7 +93,7 @@ class TreeRemover {
   void read_entries(Level& level) {
     if (++level.reads > MAX_READS_OF_ONE_DIRECTORY) {
       throw os::os_error(ENOTEMPTY,
-                            fmt::format("rmdir {} (it kept filling up while it was being removed)", current_path()));
+                         fmt::format("rmdir {} (it kept filling up while it was being removed)", current_path()));
     }
     // A description of its own, read from the start; the current one stays
     // in place for the calls made by name.
@@ -125,7 +127,7 @@ class TreeRemover {
 
   // Whether the entry is a directory itself, not a link to one.
   bool is_directory(const dirent& entry) const {
-    if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
+    if (const std::optional<bool> known = is_directory_by_type(entry)) return *known;
     struct stat status {};
     if (os::retry_on_eintr([&] { return ::fstatat(current_.get(), entry.d_name, &status, AT_SYMLINK_NOFOLLOW); }) !=
         0) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hook/hook_output.hpp"
+#include "support/process/wait_status.hpp"
 
 using fixture::ExitStatus;
 
@@ -23,7 +24,10 @@ TEST(HookExitStatusTest, ReadsCodeOrSignalAndShowsItInDebugForm) {
       {W_EXITCODE(1, 0), false, 1, std::nullopt, "exit status: 1"},
       {W_EXITCODE(127, 0), false, 127, std::nullopt, "exit status: 127"},
       {W_EXITCODE(0, SIGKILL), false, std::nullopt, SIGKILL, "signal: 9 (SIGKILL)"},
-      {W_EXITCODE(0, SIGSEGV) | WCOREFLAG, false, std::nullopt, SIGSEGV, "signal: 11 (SIGSEGV) (core dumped)"},
+      // A build without WCOREDUMP (strict POSIX 2008) cannot tell.
+      {W_EXITCODE(0, SIGSEGV) | WCOREFLAG, false, std::nullopt, SIGSEGV,
+       fixture::process::wait_status_tells_core_dumps() ? "signal: 11 (SIGSEGV) (core dumped)"
+                                                        : "signal: 11 (SIGSEGV)"},
       {W_EXITCODE(0, 40), false, std::nullopt, 40, "signal: 40"},
   };
   for (const StatusCase& c : cases) {

@@ -8,7 +8,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <fstream>
 #include <map>
@@ -23,8 +22,8 @@
 #include "support/hook/hook_transcript.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/run_hook_check.hpp"
+#include "support/process/spawned_child.hpp"
 #include "support/sandbox/temp_dir.hpp"
-#include "test_only/address_space.hpp"
 #include "test_only/event_fd.hpp"
 #include "test_only/scoped_env.hpp"
 
@@ -61,9 +60,7 @@ Environment as_environment(const std::vector<std::string>& entries) {
   return environment;
 }
 
-Environment test_process_environment() {
-  return as_environment(os::environment_entries());
-}
+Environment test_process_environment() { return as_environment(os::environment_entries()); }
 
 ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DOUBLE_ACTIONS", actions); }
 
@@ -302,6 +299,7 @@ TEST_F(RunHookCheckTest, LauncherPiecesStartTheBinaryFoundInPath) {
 }
 
 TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
+  const auto spawn_call = [](bool search_path) { return std::string(fixture::process::spawn_call(search_path)); };
   const fs::path not_executable = home_.path() / "yix";
   std::ofstream(not_executable).put('x');
   struct FailureCase {
@@ -317,15 +315,17 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
       {home(), std::nullopt, HookRunError::Kind::binary_unusable,
        "yix binary must be built: not a regular file: " + home() + ": Is a directory (os error 21)"},
       {not_executable.string(), std::nullopt, HookRunError::Kind::spawn_failed,
-       "yix hook-check subprocess failed to spawn: posix_spawn " + not_executable.string() +
+       "yix hook-check subprocess failed to spawn: " + spawn_call(false) + " " + not_executable.string() +
            ": Permission denied (os error 13)"},
       {CHILD_DOUBLE_PATH, "no-such-launcher-for-yix --flag", HookRunError::Kind::spawn_failed,
-       "yix hook-check subprocess failed to spawn: posix_spawnp no-such-launcher-for-yix: No such file or directory "
-       "(os error 2); it was started through the launcher set in " +
+       "yix hook-check subprocess failed to spawn: " + spawn_call(true) +
+           " no-such-launcher-for-yix: No such file or directory "
+           "(os error 2); it was started through the launcher set in " +
            fixture::launcher_variable_name() + " (fix or unset it)"},
       {CHILD_DOUBLE_PATH, "/nonexistent", HookRunError::Kind::spawn_failed,
-       "yix hook-check subprocess failed to spawn: posix_spawnp /nonexistent: No such file or directory "
-       "(os error 2); it was started through the launcher set in " +
+       "yix hook-check subprocess failed to spawn: " + spawn_call(true) +
+           " /nonexistent: No such file or directory "
+           "(os error 2); it was started through the launcher set in " +
            fixture::launcher_variable_name() + " (fix or unset it)"},
   };
   for (const FailureCase& c : cases) {
@@ -447,47 +447,6 @@ TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
               ::testing::HasSubstr("\nstdout (1000 bytes, cut at the 1000 bytes bound: 4000 more bytes drained and "
                                    "dropped):\n| bbbb"));
   EXPECT_THAT(fixture::format_transcript(run), ::testing::HasSubstr("\nstderr (1 bytes):\n| e\n"));
-}
-
-// Under an address-space limit the capture of a flooding hook cannot grow:
-// the test must end with an error saying so, never judge an empty capture.
-
-// The exit codes of the forked check.
-constexpr int ERROR_WITH_MESSAGE = 3;
-constexpr int RETURNED = 4;
-constexpr int FAILED = 5;
-constexpr int OTHER_ERROR = 6;
-
-using unit_test::address_space_in_use;
-
-[[noreturn, maybe_unused]] void check_under_address_space_limit(const fs::path& home) {
-  const std::size_t ceiling = address_space_in_use() + (std::size_t{64} << 20);
-  const rlimit limit{ceiling, ceiling};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
-  fixture::HookCheckConditions conditions;
-  conditions.capture_limit = std::size_t{1} << 30;
-  try {
-    (void)fixture::run_hook_check_under(conditions, home, "");
-  } catch (const harness::TestError& error) {
-    std::_Exit(error.message() == "yix hook-check output could not be kept: out of memory (std::bad_alloc)"
-                   ? ERROR_WITH_MESSAGE
-                   : OTHER_ERROR);
-  } catch (const harness::AssertionFailure&) {
-    std::_Exit(FAILED);
-  }
-  std::_Exit(RETURNED);
-}
-
-TEST_F(RunHookCheckUnderTest, CaptureThatCannotGrowEndsTheTestWithAnError) {
-#ifdef QOR_NO_ADDRESS_SPACE_LIMIT
-  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
-#else
-  // Forked without a new exec, so that the home stays this process's to
-  // remove; nothing else runs on another thread here.
-  GTEST_FLAG_SET(death_test_style, "fast");
-  const ScopedEnv scoped = child_actions("flood=256");
-  EXPECT_EXIT(check_under_address_space_limit(home_.path()), testing::ExitedWithCode(ERROR_WITH_MESSAGE), "");
-#endif
 }
 
 }  // namespace

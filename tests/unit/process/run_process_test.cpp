@@ -3,19 +3,18 @@
 // group, grandchildren included, and reports what the child wrote, what was
 // still in the pipes included; a run that ends by itself waits for whatever
 // still holds its output and then leaves nothing of its group behind; output
-// past the capture bound is cut, counted and drained; a capture that cannot
-// grow is an error, never an empty result.
+// past the capture bound is cut, counted and drained. What only Linux can
+// show (a deadline under output that never pauses, a capture that cannot
+// grow) is in linux/run_process_linux_test.cpp.
 
 #include "support/process/run_process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,11 +24,11 @@
 
 #include "child_double_command.hpp"
 #include "support/process/pipe.hpp"
-#include "test_only/address_space.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/event_fd.hpp"
 #include "test_only/forked_child.hpp"
 #include "test_only/outer_bound.hpp"
+#include "test_only/process_ended.hpp"
 
 namespace {
 
@@ -48,22 +47,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds SHORT_LIMIT{300};
 
-// True once `pid` has ended: gone, or a zombie that nobody has reaped yet
-// (an init that does not reap would leave it so).
-bool has_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t after_name = line.rfind(')');
-  return after_name != std::string::npos && line.size() > after_name + 2 && line[after_name + 2] == 'Z';
-}
-
 // Waits, at most OUTER_BOUND, for `pid` to end: a killed process may take a
 // moment to be gone.
 bool ends_soon(pid_t pid) {
   const auto give_up = Clock::now() + OUTER_BOUND;
-  while (!has_ended(pid)) {
+  while (!unit_test::has_ended(pid)) {
     if (Clock::now() > give_up) return false;
     std::this_thread::sleep_for(milliseconds(10));
   }
@@ -299,31 +287,6 @@ TEST(RunProcess, EndlessOutputIsDrainedUntilTheDeadline) {
   EXPECT_GT(stopped->partial()->stdout_dropped, std::uint64_t{1} << 20);
 }
 
-// Several processes of the child write without a pause into a pipe that
-// holds more than the runner takes in one round, so that the pipe is never
-// found empty: the deadline still ends the run, soon after it passes. (A
-// pipe that runs dry now and then lets poll() report the deadline by
-// itself.) The writers stop on their own long after the deadline, so that a
-// run that misses its deadline still ends.
-TEST(RunProcess, DeadlineHoldsWhenOutputNeverPauses) {
-  constexpr milliseconds margin{250};
-  RunOptions options;
-  options.capture_limit = 4096;
-  options.stop = {Clock::now() + SHORT_LIMIT, -1};
-  const auto started = Clock::now();
-  std::optional<RunStopped> stopped;
-  try {
-    (void)fixture::process::run_process(child_double("pipe_size=1048576 copies=16 stream_for=5000"), options);
-  } catch (const RunStopped& error) {
-    stopped = error;
-  }
-  const auto took = Clock::now() - started;
-  ASSERT_TRUE(stopped.has_value()) << "the run ended by itself, after "
-                                   << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
-  EXPECT_EQ(stopped->reason(), StopReason::deadline);
-  EXPECT_LT(took, SHORT_LIMIT + margin) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
-}
-
 // A child without output pipes: nothing but its exit ends the run. Without
 // a pidfd the runner has to ask for that exit on its own; a runner that only
 // waited for the deadline would come back with it, a long time later. The
@@ -354,38 +317,6 @@ TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {
   options.input = "x";
   options.standard_input = StreamChoice::null_device();
   EXPECT_THROW((void)fixture::process::run_process(child_double("exit=0"), options), std::invalid_argument);
-}
-
-// Under an address-space limit the capture cannot grow to its bound: the run
-// must end in std::bad_alloc, not in an empty or shortened capture.
-
-constexpr int BAD_ALLOC_EXIT = 3;
-constexpr int CAPTURED_EXIT = 4;
-
-using unit_test::address_space_in_use;
-
-[[noreturn, maybe_unused]] void capture_under_address_space_limit() {
-  const std::size_t headroom = std::size_t{64} << 20;
-  const rlimit limit{address_space_in_use() + headroom, address_space_in_use() + headroom};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(1);
-  RunOptions options;
-  options.capture_limit = std::size_t{1} << 30;
-  options.stop = {Clock::now() + OUTER_BOUND, -1};
-  try {
-    (void)fixture::process::run_process(child_double("flood=256"), options);
-  } catch (const std::bad_alloc&) {
-    std::_Exit(BAD_ALLOC_EXIT);
-  }
-  std::_Exit(CAPTURED_EXIT);
-}
-
-TEST(RunProcessDeathTest, CaptureThatCannotGrowIsAnError) {
-#ifdef QOR_NO_ADDRESS_SPACE_LIMIT
-  GTEST_SKIP() << "a sanitizer reserves more address space than the limit leaves";
-#else
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(capture_under_address_space_limit(), testing::ExitedWithCode(BAD_ALLOC_EXIT), "");
-#endif
 }
 
 // A child that asks the terminal for input, as ssh and git ask for a

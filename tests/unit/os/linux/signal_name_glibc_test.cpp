@@ -14,7 +14,7 @@
 namespace signal_name_glibc_test {
 namespace {
 
-TEST(SignalNameGlibcTest, EverySignalIsNamedAsGlibcNamesIt) {
+TEST(SignalNameOnLinux, EverySignalIsNamedAsGlibcNamesIt) {
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
     const char* abbreviation = ::sigabbrev_np(signal);
     EXPECT_EQ(os::has_signal_name(signal), abbreviation != nullptr) << "signal " << signal;

@@ -1,0 +1,7 @@
+#include "support/sandbox/entry_type.hpp"
+
+namespace fixture {
+
+std::optional<bool> is_directory_by_type(const dirent&) noexcept { return std::nullopt; }
+
+}  // namespace fixture
