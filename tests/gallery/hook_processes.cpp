@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "paths.hpp"
 #include "os/read_file.hpp"
+#include "paths.hpp"
 
 namespace gallery {
 namespace {

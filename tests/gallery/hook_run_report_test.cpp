@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "harness/debug_form.hpp"
-#include "paths.hpp"
 #include "os/read_file.hpp"
+#include "paths.hpp"
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/process/environment_list.hpp"

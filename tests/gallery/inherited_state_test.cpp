@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "paths.hpp"
 #include "os/read_file.hpp"
+#include "paths.hpp"
 #include "program_run.hpp"
 #include "report.hpp"
 #include "support/sandbox/temp_dir.hpp"

@@ -176,9 +176,8 @@ TEST(TimedIoTest, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
   });
 
   errno = 0;
-  const bool written =
-      os::write_all_by(pipe.write_end.get(), std::string(4 * static_cast<std::size_t>(capacity), 'x'),
-                          steady_clock::now() + milliseconds(200));
+  const bool written = os::write_all_by(pipe.write_end.get(), std::string(4 * static_cast<std::size_t>(capacity), 'x'),
+                                        steady_clock::now() + milliseconds(200));
   const int error = errno;
   watchdog.request_stop();
   watchdog.join();
@@ -211,8 +210,7 @@ TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
     std::array<std::jthread, 2> writers;
     for (std::size_t i = 0; i < writers.size(); ++i) {
       writers[i] = std::jthread([&, i] {
-        delivered[i] =
-            os::write_all_by(pipe.write_end.get(), std::string(each, static_cast<char>('a' + i)), deadline);
+        delivered[i] = os::write_all_by(pipe.write_end.get(), std::string(each, static_cast<char>('a' + i)), deadline);
         errors[i] = delivered[i] ? 0 : errno;
       });
     }
