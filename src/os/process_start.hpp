@@ -31,6 +31,10 @@ struct ClosedStandardStreams {
 // of ending the program by SIGPIPE or SIGXFSZ.
 void ignore_write_failure_signals() noexcept;
 
+// Ends the process by `signal`: restores its default disposition, unblocks
+// it in the calling thread and raises it. Static destructors do not run.
+[[noreturn]] void die_by_signal(int signal) noexcept;
+
 // Sets the disposition of one signal while it lives and puts the previous
 // one back (handler, mask and flags) when it goes.
 class [[nodiscard]] ScopedSignalDisposition final {

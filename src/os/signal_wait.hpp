@@ -4,8 +4,6 @@
 // to be async-signal-safe, and no other thread's call is interrupted by them
 // (EINTR).
 
-#include <signal.h>
-
 #include <functional>
 #include <memory>
 #include <span>
@@ -14,6 +12,7 @@
 namespace os {
 
 class SignalSource;
+struct SignalMask;
 
 class [[nodiscard]] SignalWait final {
  public:
@@ -37,7 +36,8 @@ class [[nodiscard]] SignalWait final {
 
  private:
   std::function<void(int)> on_signal_;
-  sigset_t previous_mask_{};
+  // The calling thread's mask before the wait, put back when it ends.
+  std::unique_ptr<SignalMask> previous_mask_;
   std::unique_ptr<SignalSource> source_;
   std::thread thread_;
 };

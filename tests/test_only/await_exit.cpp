@@ -8,8 +8,8 @@
 #include <span>
 #include <thread>
 
+#include "os/posix/timed_io.hpp"
 #include "os/system_call.hpp"
-#include "os/timed_io.hpp"
 
 namespace unit_test {
 

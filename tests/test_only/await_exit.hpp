@@ -3,7 +3,7 @@
 // that start a child with spawn() and watch it themselves, through the
 // child's public exit_fd() and exited().
 
-#include "os/timed_io.hpp"
+#include "os/timed_write.hpp"
 #include "support/process/spawned_child.hpp"
 
 namespace unit_test {

@@ -90,7 +90,7 @@ void end_if_unsafe_to_return(std::optional<SignalWatcher>& watcher, const Runner
                              PrematureExitFile& premature_exit_file) {
   watcher.reset();
   const int signal = result.interrupted_by != 0 ? result.interrupted_by : received_signal();
-  if (signal != 0) die_by_signal(signal);
+  if (signal != 0) os::die_by_signal(signal);
   if (result.abandoned > 0) {
     premature_exit_file.remove();
     std::_Exit(status);

@@ -1,4 +1,4 @@
-#include "os/signal_source.hpp"
+#include "os/posix/signal_source.hpp"
 
 #include <poll.h>
 #include <sys/signalfd.h>

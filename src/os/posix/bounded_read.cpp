@@ -6,8 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "os/posix/timed_io.hpp"
 #include "os/system_call.hpp"
-#include "os/timed_io.hpp"
 
 // The read loop below tests EAGAIN alone.
 static_assert(EAGAIN == EWOULDBLOCK, "a would-block read must report EAGAIN");

@@ -1,11 +1,13 @@
 #include "os/process_start.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "os/system_call.hpp"
 
@@ -14,6 +16,18 @@ namespace os {
 void ignore_write_failure_signals() noexcept {
   (void)std::signal(SIGPIPE, SIG_IGN);
   (void)std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void die_by_signal(int signal) noexcept {
+  std::signal(signal, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(signal);
+  // Unreachable for the signals whose default action ends the process; a
+  // last resort all the same.
+  std::_Exit(128 + signal);
 }
 
 ClosedStandardStreams fill_closed_standard_streams() noexcept {

@@ -1,4 +1,4 @@
-#include "os/signal_source.hpp"
+#include "os/posix/signal_source.hpp"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,11 +1,12 @@
 #include "os/signal_wait.hpp"
 
 #include <pthread.h>
+#include <signal.h>
 
 #include <utility>
 #include <vector>
 
-#include "os/signal_source.hpp"
+#include "os/posix/signal_source.hpp"
 #include "os/system_call.hpp"
 
 namespace os {
@@ -41,8 +42,12 @@ sigset_t signal_set(std::span<const int> signals) noexcept {
   return set;
 }
 
+struct SignalMask {
+  sigset_t set;
+};
+
 SignalWait::SignalWait(std::span<const int> signals, std::function<void(int signal)> on_signal)
-    : on_signal_(std::move(on_signal)) {
+    : on_signal_(std::move(on_signal)), previous_mask_(std::make_unique<SignalMask>()) {
   // Blocked, an ignored signal would be kept pending, and taken, on some
   // systems (Linux) and discarded on others.
   std::vector<int> watched;
@@ -50,8 +55,8 @@ SignalWait::SignalWait(std::span<const int> signals, std::function<void(int sign
     if (!ignored(signal)) watched.push_back(signal);
   }
   const sigset_t set = signal_set(watched);
-  check_error_number(::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_), "pthread_sigmask");
-  MaskRestorer restorer(previous_mask_);
+  check_error_number(::pthread_sigmask(SIG_BLOCK, &set, &previous_mask_->set), "pthread_sigmask");
+  MaskRestorer restorer(previous_mask_->set);
   source_ = std::make_unique<SignalSource>(watched);
   thread_ = std::thread([this] {  // throws std::system_error
     while (const int signal = source_->next()) {
@@ -64,7 +69,7 @@ SignalWait::SignalWait(std::span<const int> signals, std::function<void(int sign
 SignalWait::~SignalWait() {
   source_->stop();
   thread_.join();
-  ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &previous_mask_->set, nullptr);
 }
 
 }  // namespace os

@@ -1,4 +1,4 @@
-#include "os/timed_io.hpp"
+#include "os/posix/timed_io.hpp"
 
 #include <limits.h>
 #include <poll.h>

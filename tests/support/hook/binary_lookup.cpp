@@ -1,7 +1,5 @@
 #include "support/hook/binary_lookup.hpp"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
@@ -9,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "os/environment.hpp"
+#include "os/file_status.hpp"
 #include "os/program_path.hpp"
 #include "os/system_call.hpp"
 
@@ -92,13 +91,11 @@ std::string binary_unset_message(std::string_view name, std::string_view program
 }
 
 void require_regular_file(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    throw os::os_error(errno, "stat " + path.string());
-  }
-  if (S_ISREG(status.st_mode)) return;
+  const std::optional<os::FileStatus> status = os::file_status(path);
+  if (!status) throw os::os_error(errno, "stat " + path.string());
+  if (status->kind == os::FileKind::regular) return;
   // EACCES is what execve() would answer for any other kind of file.
-  const int error_number = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
+  const int error_number = status->kind == os::FileKind::directory ? EISDIR : EACCES;
   throw os::os_error(error_number, "not a regular file: " + path.string());
 }
 

@@ -1,7 +1,5 @@
 #include "support/hook/hook_output.hpp"
 
-#include <sys/wait.h>
-
 #include "support/process/wait_status.hpp"
 #include "text/utf8.hpp"
 
@@ -9,15 +7,9 @@ namespace fixture {
 
 bool ExitStatus::success() const noexcept { return code() == 0; }
 
-std::optional<int> ExitStatus::code() const noexcept {
-  if (WIFEXITED(wait_status_)) return WEXITSTATUS(wait_status_);
-  return std::nullopt;
-}
+std::optional<int> ExitStatus::code() const noexcept { return process::exit_code_of(wait_status_); }
 
-std::optional<int> ExitStatus::signal() const noexcept {
-  if (WIFSIGNALED(wait_status_)) return WTERMSIG(wait_status_);
-  return std::nullopt;
-}
+std::optional<int> ExitStatus::signal() const noexcept { return process::terminating_signal_of(wait_status_); }
 
 std::string debug_form(const ExitStatus& status) { return process::describe_wait_status(status.wait_status()); }
 

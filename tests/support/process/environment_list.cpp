@@ -1,12 +1,8 @@
 #include "support/process/environment_list.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 
-// POSIX declares it for programs to declare themselves; only some C
-// libraries declare it in <unistd.h>, and only when asked to.
-extern char** environ;  // NOLINT(readability-redundant-declaration)
+#include "os/environment.hpp"
 
 namespace fixture::process {
 
@@ -19,7 +15,7 @@ std::string_view name_of(std::string_view entry) { return entry.substr(0, entry.
 
 EnvironmentList EnvironmentList::snapshot() {
   EnvironmentList list;
-  for (char** entry = environ; *entry != nullptr; ++entry) list.entries_.emplace_back(*entry);
+  list.entries_ = os::environment_entries();
   return list;
 }
 

@@ -61,7 +61,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "os/timed_io.hpp"
+#include "os/timed_write.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
 

@@ -1,7 +1,7 @@
 // os::wait_ready and os::write_all_by: waits on a descriptor that end
 // at their deadline whatever the other side does.
 
-#include "os/timed_io.hpp"
+#include "os/posix/timed_io.hpp"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,11 +1,9 @@
 #include "internal/signal_watcher.hpp"
 
-#include <signal.h>
-
 #include <atomic>
-#include <csignal>
-#include <cstdlib>
+#include <utility>
 
+#include "os/process_start.hpp"
 #include "os/system_call.hpp"
 
 namespace harness::internal {
@@ -30,24 +28,12 @@ SignalWatcher::~SignalWatcher() {
 
 void SignalWatcher::take(int signal) noexcept {
   int expected = 0;
-  if (!first_signal.compare_exchange_strong(expected, signal)) die_by_signal(signal);
+  if (!first_signal.compare_exchange_strong(expected, signal)) os::die_by_signal(signal);
   // The runner learns of the signal before any test can: a test woken by
   // the interrupt fd then always ends after the interruption, and is
   // reported as interrupted.
   if (on_interrupt_) on_interrupt_(signal);
   (void)os::write_all(interrupt_.write_end.get(), "x");
-}
-
-void die_by_signal(int signal) noexcept {
-  std::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  std::raise(signal);
-  // Unreachable for these signals, whose default action ends the process;
-  // a last resort all the same.
-  std::_Exit(128 + signal);
 }
 
 int interrupt_fd() noexcept { return published_interrupt_fd.load(); }

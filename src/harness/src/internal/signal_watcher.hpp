@@ -62,10 +62,6 @@ class [[nodiscard]] SignalWatcher {
   std::optional<os::SignalWait> signals_;
 };
 
-// Ends the process by `signal`: restores its default disposition, unblocks
-// it in the calling thread and raises it. Static destructors do not run.
-[[noreturn]] void die_by_signal(int signal) noexcept;
-
 // The read end of the interrupt pipe while a watcher runs, else -1.
 [[nodiscard]] int interrupt_fd() noexcept;
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "os/system_call.hpp"
-#include "support/process/posix_spawn_start.hpp"
+#include "support/process/posix/posix_spawn_start.hpp"
 
 #if !defined(__GLIBC__) || (__GLIBC__ == 2 && __GLIBC_MINOR__ < 34)
 #error \

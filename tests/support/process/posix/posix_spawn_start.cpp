@@ -1,4 +1,4 @@
-#include "support/process/posix_spawn_start.hpp"
+#include "support/process/posix/posix_spawn_start.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -6,8 +6,8 @@
 #include <array>
 #include <cerrno>
 
+#include "os/posix/timed_io.hpp"
 #include "os/system_call.hpp"
-#include "os/timed_io.hpp"
 #include "support/process/bounded_capture.hpp"
 #include "support/process/pipe.hpp"
 #include "support/process/pipe_io.hpp"

@@ -9,7 +9,7 @@
 #include "os/system_call.hpp"
 #include "support/process/posix/fork_exec.hpp"
 #include "support/process/posix/open_descriptors.hpp"
-#include "support/process/posix_spawn_start.hpp"
+#include "support/process/posix/posix_spawn_start.hpp"
 
 namespace fixture::process {
 

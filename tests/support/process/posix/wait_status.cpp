@@ -24,13 +24,23 @@ bool dumped_core(int) noexcept { return false; }
 
 bool wait_status_tells_core_dumps() noexcept { return TELLS_CORE_DUMPS; }
 
+std::optional<int> exit_code_of(int wait_status) noexcept {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  return std::nullopt;
+}
+
+std::optional<int> terminating_signal_of(int wait_status) noexcept {
+  if (WIFSIGNALED(wait_status)) return WTERMSIG(wait_status);
+  return std::nullopt;
+}
+
 std::string describe_wait_status(int wait_status) {
   if (WIFEXITED(wait_status)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
   if (WIFSIGNALED(wait_status)) {
     const int number = WTERMSIG(wait_status);
     std::string form = "signal: " + std::to_string(number);
     // A signal without a name (a real-time one) is its number alone.
-    if (std::string name = os::signal_name(number); name.starts_with("SIG")) form += " (" + name + ")";
+    if (os::has_signal_name(number)) form += " (" + os::signal_name(number) + ")";
     if (dumped_core(wait_status)) form += " (core dumped)";
     return form;
   }

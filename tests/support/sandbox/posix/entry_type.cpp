@@ -1,4 +1,4 @@
-#include "support/sandbox/entry_type.hpp"
+#include "support/sandbox/posix/entry_type.hpp"
 
 namespace fixture {
 

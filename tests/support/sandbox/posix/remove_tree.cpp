@@ -20,7 +20,7 @@
 
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
-#include "support/sandbox/entry_type.hpp"
+#include "support/sandbox/posix/entry_type.hpp"
 
 namespace fixture {
 namespace {

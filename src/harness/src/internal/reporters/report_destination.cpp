@@ -1,12 +1,12 @@
 #include "internal/reporters/report_destination.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
+#include "os/file_status.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness::internal {
@@ -15,26 +15,28 @@ namespace {
 namespace fs = std::filesystem;
 
 // Whether `info` is of the character device whose node is at `device_path`,
-// whatever node leads to it: the device number (st_rdev) is what names a
-// device, on every system its own. A system without that node (macOS has no
-// /dev/full) has nothing that matches it.
-bool is_device_at(const struct stat& info, const char* device_path) {
-  struct stat device {};
-  return S_ISCHR(info.st_mode) && ::stat(device_path, &device) == 0 && S_ISCHR(device.st_mode) &&
-         device.st_rdev == info.st_rdev;
+// whatever node leads to it: the device number is what names a device, on
+// every system its own. A system without that node (macOS has no /dev/full)
+// has nothing that matches it.
+bool is_device_at(const os::FileStatus& info, const char* device_path) {
+  if (info.kind != os::FileKind::character_device) return false;
+  const std::optional<os::FileStatus> device = os::file_status(device_path);
+  return device && device->kind == os::FileKind::character_device && device->device == info.device;
 }
 
-bool is_discarding_device(const struct stat& info) {
+bool is_discarding_device(const os::FileStatus& info) {
   return is_device_at(info, "/dev/null") || is_device_at(info, "/dev/full");
 }
 
-std::string_view kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  return "not a regular file";
+std::string_view kind_of(os::FileKind kind) {
+  switch (kind) {
+    case os::FileKind::directory: return "a directory";
+    case os::FileKind::fifo: return "a named pipe (FIFO)";
+    case os::FileKind::socket: return "a socket";
+    case os::FileKind::character_device: return "a character device";
+    case os::FileKind::block_device: return "a block device";
+    default: return "not a regular file";
+  }
 }
 
 std::string shown(const ReportRequest& request) { return request.option + text::terminal_safe(request.path); }
@@ -57,16 +59,15 @@ Settled settle(const ReportRequest& request) {
   if (request.path.empty())
     throw ReportPathError(fmt::format("error: {}: the report file's path is empty", request.option));
 
-  struct stat info {};
-  if (::stat(request.path.c_str(), &info) == 0) {
-    if (is_discarding_device(info)) {
+  if (const std::optional<os::FileStatus> info = os::file_status(request.path)) {
+    if (is_discarding_device(*info)) {
       settled.destination.device = true;
       return settled;  // any number of reports may go nowhere
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (info->kind != os::FileKind::regular) {
       throw ReportPathError(fmt::format(
           "error: {}: the report file is {}; give the path of a regular file (or /dev/null to discard the report)",
-          shown(request), kind_of(info.st_mode)));
+          shown(request), kind_of(info->kind)));
     }
     std::error_code error;
     const fs::path file = fs::canonical(request.path, error);
@@ -76,7 +77,7 @@ Settled settle(const ReportRequest& request) {
     }
     settled.destination.directory = file.parent_path();
     settled.destination.name = file.filename().string();
-    settled.identity = fmt::format("{}:{}", info.st_dev, info.st_ino);
+    settled.identity = fmt::format("{}:{}", info->file_system, info->file);
     return settled;
   }
   // ELOOP: a loop of links, which the walk below names as such.
@@ -101,8 +102,8 @@ Settled settle(const ReportRequest& request) {
                       shown(request), led_to, error ? error.message() : "the path names a directory"));
     }
     const fs::path file = directory / name;
-    struct stat entry {};
-    if (::lstat(file.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+    const std::optional<os::FileStatus> entry = os::link_status(file);
+    if (!entry || entry->kind != os::FileKind::symbolic_link) {
       settled.destination.directory = directory;
       settled.destination.name = name.string();
       settled.identity = file.string();
