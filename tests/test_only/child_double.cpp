@@ -60,12 +60,9 @@
 #include <string_view>
 #include <vector>
 
+#include "os/environment.hpp"
 #include "os/system_call.hpp"
 #include "test_only/pipe_tuning.hpp"
-
-// POSIX declares it for programs to declare themselves; only some C
-// libraries declare it in <unistd.h>, and only when asked to.
-extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace {
 
@@ -77,6 +74,10 @@ void write_all(int fd, std::string_view bytes) {
 
 void write_entries(char* const* entries) {
   for (; *entries != nullptr; ++entries) write_all(1, std::string_view(*entries, std::strlen(*entries) + 1));
+}
+
+void write_entries(const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) write_all(1, std::string_view(entry.c_str(), entry.size() + 1));
 }
 
 void echo() {
@@ -253,7 +254,7 @@ int main(int, char** argv) {
     if (verb == "argv")
       write_entries(argv);
     else if (verb == "env")
-      write_entries(environ);
+      write_entries(os::environment_entries());
     else if (verb == "echo")
       echo();
     else if (verb == "flood")

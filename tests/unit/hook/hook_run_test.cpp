@@ -17,6 +17,7 @@
 
 #include "harness/assertions.hpp"
 #include "os/environment.hpp"
+#include "os/posix/blocked_signals.hpp"
 #include "os/process_start.hpp"
 #include "os/unique_fd.hpp"
 #include "support/hook/hook_transcript.hpp"
@@ -66,23 +67,6 @@ ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DO
 
 // Gives one signal a disposition in the test process while it lives.
 using ScopedDisposition = os::ScopedSignalDisposition;
-
-// Blocks signals on the calling thread while it lives.
-class ScopedBlock {
- public:
-  explicit ScopedBlock(std::initializer_list<int> numbers) {
-    sigset_t set;
-    ::sigemptyset(&set);
-    for (const int number : numbers) ::sigaddset(&set, number);
-    ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
-  }
-  ~ScopedBlock() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  ScopedBlock(const ScopedBlock&) = delete;
-  ScopedBlock& operator=(const ScopedBlock&) = delete;
-
- private:
-  sigset_t saved_{};
-};
 
 class RunHookCheckTest : public ::testing::Test {
  protected:
@@ -272,7 +256,7 @@ TEST_F(RunHookCheckTest, OnlyTheStandardDescriptorsReachTheChild) {
 TEST_F(RunHookCheckTest, ChildStartsWithDefaultDispositionsAndAnEmptyMask) {
   const ScopedDisposition ignored_pipe(SIGPIPE, SIG_IGN);
   const ScopedDisposition ignored_user(SIGUSR1, SIG_IGN);
-  const ScopedBlock blocked({SIGPIPE, SIGUSR2});
+  const os::BlockedSignals blocked({SIGPIPE, SIGUSR2});
   EXPECT_EQ(run("disposition=13 disposition=10 blocked").stdout_bytes, "13:default\n10:default\nnone\n");
 }
 

@@ -1,7 +1,6 @@
 #include "support/process/posix/fork_exec.hpp"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "os/posix/blocked_signals.hpp"
 #include "os/spawn_lock.hpp"
 #include "os/system_call.hpp"
 #include "support/process/pipe.hpp"
@@ -38,24 +38,6 @@ enum class ChildStep : int { session = 1, stream, null_device, exec };
 struct ChildFailure {
   ChildStep step;
   int error_number;
-};
-
-// Blocks every signal on the calling thread while it lives, so that no
-// handler of the parent runs in the child before the child has set every
-// disposition to its default.
-class [[nodiscard]] AllSignalsBlocked final {
- public:
-  AllSignalsBlocked() noexcept {
-    sigset_t all;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous_);
-  }
-  ~AllSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_{};
 };
 
 std::string default_search_path() {
@@ -206,7 +188,9 @@ pid_t start_with_fork(const ChildStart& start) {
   {
     const std::shared_lock lock(os::spawn_lock());
     const std::vector<int> inherited = inheritable_descriptors();
-    const AllSignalsBlocked blocked;
+    // No handler of this process may run in the child before it has set
+    // every disposition to its default.
+    const os::BlockedSignals blocked(os::BlockedSignals::Every{});
     pid = ::fork();
     if (pid == 0) become_child(start, candidate_names, inherited, report.write_end.get());
     fork_error = errno;

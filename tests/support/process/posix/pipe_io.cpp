@@ -1,6 +1,5 @@
 #include "support/process/pipe_io.hpp"
 
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "os/posix/blocked_signals.hpp"
 #include "os/system_call.hpp"
 #include "support/process/pending_signal.hpp"
 
@@ -17,32 +17,16 @@ namespace {
 
 constexpr std::size_t CHUNK_BYTES = std::size_t{64} * 1024;
 
-// Blocks SIGPIPE on the calling thread while it lives. A write to a pipe
-// without reader raises SIGPIPE on the writing thread; blocked, it stays
-// pending on that thread, and the writer takes it before the mask is
-// restored, since unblocking would deliver it. Relying on the process
-// ignoring SIGPIPE instead would put the test process's disposition at the
-// mercy of whatever else runs in it.
-class [[nodiscard]] SigpipeBlock final {
- public:
-  SigpipeBlock() noexcept {
-    sigset_t sigpipe;
-    ::sigemptyset(&sigpipe);
-    ::sigaddset(&sigpipe, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &sigpipe, &previous_);
-  }
-  ~SigpipeBlock() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
-
- private:
-  sigset_t previous_{};
-};
-
 }  // namespace
 
 Transfer feed_some(int fd, std::string_view& bytes) noexcept {
-  SigpipeBlock block;
+  // SIGPIPE is blocked while writing. A write to a pipe without reader
+  // raises SIGPIPE on the writing thread; blocked, it stays pending on that
+  // thread, and the writer takes it before the mask is restored, since
+  // unblocking would deliver it. Relying on the process
+  // ignoring SIGPIPE instead would put the test process's disposition at the
+  // mercy of whatever else runs in it.
+  const os::BlockedSignals block({SIGPIPE});
   while (!bytes.empty()) {
     const ssize_t written = os::retry_on_eintr([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (written >= 0) {
