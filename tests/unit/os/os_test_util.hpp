@@ -40,18 +40,6 @@ using Pipe = os::Pipe;
   return pipe;
 }
 
-// Takes `signal` back if it is pending for the calling thread, where it is
-// blocked, so that unblocking it does not deliver it.
-inline void take_back_if_pending(int signal) {
-  sigset_t pending;
-  if (::sigpending(&pending) != 0 || sigismember(&pending, signal) != 1) return;
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  int taken = 0;
-  (void)::sigwait(&only, &taken);
-}
-
 // The scratch directory of every unit test program.
 using unit_test::ScratchDir;
 

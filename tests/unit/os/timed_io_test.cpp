@@ -2,6 +2,7 @@
 // at their deadline whatever the other side does.
 
 #include "os/posix/timed_io.hpp"
+#include "os/posix/pending_signal.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -147,7 +148,7 @@ class SigpipeBlocked {
   SigpipeBlocked(const SigpipeBlocked&) = delete;
   SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
   ~SigpipeBlocked() {
-    os_test::take_back_if_pending(SIGPIPE);
+    os::discard_pending_signal(SIGPIPE);
     ::pthread_sigmask(SIG_UNBLOCK, &pipe_signal_, nullptr);
   }
 
@@ -275,7 +276,7 @@ TEST(TimedIoTest, WriteAfterTheReaderIsGoneFailsWithEpipe) {
   errno = 0;
   EXPECT_FALSE(os::write_all_by(pipe.write_end.get(), "lost", steady_clock::now() + milliseconds(1000)));
   EXPECT_EQ(errno, EPIPE);
-  os_test::take_back_if_pending(SIGPIPE);
+  os::discard_pending_signal(SIGPIPE);
   ::pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "os/posix/blocked_signals.hpp"
+#include "os/posix/pending_signal.hpp"
 #include "os/system_call.hpp"
-#include "support/process/pending_signal.hpp"
 
 namespace fixture::process {
 
@@ -34,7 +34,7 @@ Transfer feed_some(int fd, std::string_view& bytes) noexcept {
       continue;
     }
     if (errno == EAGAIN) return Transfer::more;
-    if (errno == EPIPE) discard_pending_signal(SIGPIPE);
+    if (errno == EPIPE) os::discard_pending_signal(SIGPIPE);
     return Transfer::finished;
   }
   return Transfer::finished;

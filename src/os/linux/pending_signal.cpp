@@ -1,4 +1,4 @@
-#include "support/process/pending_signal.hpp"
+#include "os/posix/pending_signal.hpp"
 
 #include <signal.h>
 
@@ -6,14 +6,14 @@
 
 #include "os/system_call.hpp"
 
-namespace fixture::process {
+namespace os {
 
 void discard_pending_signal(int signal) noexcept {
   sigset_t only;
   ::sigemptyset(&only);
   ::sigaddset(&only, signal);
   const timespec no_wait{};
-  os::retry_on_eintr([&] { return ::sigtimedwait(&only, nullptr, &no_wait); });
+  retry_on_eintr([&] { return ::sigtimedwait(&only, nullptr, &no_wait); });
 }
 
-}  // namespace fixture::process
+}  // namespace os

@@ -1,8 +1,8 @@
-#include "support/process/pending_signal.hpp"
+#include "os/posix/pending_signal.hpp"
 
 #include <signal.h>
 
-namespace fixture::process {
+namespace os {
 
 void discard_pending_signal(int signal) noexcept {
   sigset_t pending;
@@ -15,4 +15,4 @@ void discard_pending_signal(int signal) noexcept {
   (void)::sigwait(&only, &taken);
 }
 
-}  // namespace fixture::process
+}  // namespace os
