@@ -7,7 +7,7 @@ namespace harness {
 
 TestStop current_test_stop() noexcept {
   TestStop stop;
-  stop.interrupt_fd = internal::interrupt_fd();
+  stop.interrupt = internal::interrupt_handle();
   if (const internal::TestClock* clock = internal::current_test_clock()) {
     stop.deadline = clock->deadline();
     stop.time_limit = clock->limit();

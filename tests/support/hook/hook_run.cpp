@@ -58,7 +58,7 @@ HookRun run_hook(const std::filesystem::path& home, std::string_view stdin_json,
     process::RunOptions options;
     options.input = stdin_json;
     options.capture_limit = capture_limit;
-    options.stop = {stop.deadline, stop.interrupt_fd};
+    options.stop = {stop.deadline, stop.interrupt};
     take_completed(run, process::run_process(command, options));
   } catch (const process::RunStopped& stopped) {
     run.stopped = stopped.reason();

@@ -35,7 +35,7 @@
 //
 // The one wait, and its bound: poll() in the loop, for the child's exit and
 // the end of every captured output, bounded by `stop.deadline` and
-// `stop.interrupt_fd` when the caller gives them; the deadline is checked on
+// `stop.interrupt` when the caller gives them; the deadline is checked on
 // every round, so a flood of output cannot hold it off. At the deadline or on
 // the interrupt the child's whole process group is killed (SIGKILL), the
 // child reaped, what the pipes still hold taken (up to FINAL_DRAIN_BYTES) and
@@ -62,6 +62,7 @@
 #include <system_error>
 
 #include "os/timed_write.hpp"
+#include "os/wait_handle.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
 
@@ -99,7 +100,7 @@ struct StopConditions {
   std::optional<os::Deadline> deadline;
   // Polled, never read or closed: once readable, the run ends at once. -1 for
   // none.
-  int interrupt_fd = -1;
+  os::WaitHandle interrupt = os::NO_WAIT_HANDLE;
 };
 
 struct RunOptions {

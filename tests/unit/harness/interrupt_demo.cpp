@@ -26,7 +26,7 @@ void say_ready(const char* name) {
 void wait_for_interrupt(const char* name) {
   harness::test_output() << "waiting for the interruption\n";
   say_ready(name);
-  pollfd interrupt{harness::current_test_stop().interrupt_fd, POLLIN, 0};
+  pollfd interrupt{harness::current_test_stop().interrupt, POLLIN, 0};
   (void)::poll(&interrupt, 1, static_cast<int>(std::chrono::milliseconds(LONGEST_WAIT).count()));
 }
 

@@ -255,7 +255,7 @@ TEST(TestStopTest, OutsideATestThereIsNoDeadlineAndNoInterruption) {
   const harness::TestStop stop = harness::current_test_stop();
   EXPECT_FALSE(stop.deadline.has_value());
   EXPECT_FALSE(stop.time_limit.has_value());
-  EXPECT_EQ(stop.interrupt_fd, -1);
+  EXPECT_EQ(stop.interrupt, os::NO_WAIT_HANDLE);
   EXPECT_EQ(harness::interrupting_signal(), 0);
 }
 

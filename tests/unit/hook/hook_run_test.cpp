@@ -391,7 +391,7 @@ TEST_F(RunHookCheckUnderTest, RunStoppedBeforeTheStartFailsAsNotStarted) {
   past_deadline.stop = {.deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1),
                         .time_limit = std::chrono::seconds(1)};
   fixture::HookCheckConditions interrupted;
-  interrupted.stop.interrupt_fd = interrupt.fd();
+  interrupted.stop.interrupt = interrupt.fd();
   interrupted.interrupting_signal = sigterm_was_received;
 
   EXPECT_EQ(failure_of("exit=0", past_deadline),

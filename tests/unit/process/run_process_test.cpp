@@ -83,7 +83,7 @@ TEST_P(StoppedRun, KillsTheWholeGroupAndReportsWhatCameOut) {
   const StopCase& c = GetParam();
   unit_test::EventFd interrupt;
   StopConditions stop;
-  stop.interrupt_fd = interrupt.fd();
+  stop.interrupt = interrupt.fd();
   std::jthread interrupter;
   switch (c.stop) {
     case Stop::deadline: stop.deadline = Clock::now() + SHORT_LIMIT; break;

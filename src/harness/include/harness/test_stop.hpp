@@ -9,7 +9,7 @@
 // started.
 //
 //   const harness::TestStop stop = harness::current_test_stop();
-//   // poll({child_fd, stop.interrupt_fd}) until stop.deadline, if any
+//   // poll({child_fd, stop.interrupt}) until stop.deadline, if any
 //   // then kill the child and fail the test, naming *stop.time_limit
 //
 // A test past its deadline that does not end by itself is reported failed by
@@ -18,6 +18,8 @@
 #include <chrono>
 #include <optional>
 
+#include "os/wait_handle.hpp"
+
 namespace harness {
 
 struct TestStop {
@@ -25,9 +27,10 @@ struct TestStop {
   std::optional<std::chrono::steady_clock::time_point> deadline;
   // The limit itself, for messages; none without a time limit.
   std::optional<std::chrono::seconds> time_limit;
-  // Becomes readable, and stays readable, once the run is interrupted; -1
-  // outside run_tests. Poll it, never read from it or close it.
-  int interrupt_fd = -1;
+  // Becomes ready (readable, signalled), and stays so, once the run is
+  // interrupted; os::NO_WAIT_HANDLE outside run_tests. Wait on it, never read
+  // from it or close it.
+  os::WaitHandle interrupt = os::NO_WAIT_HANDLE;
 };
 
 // The calling test's stop conditions (no deadline outside a test).

@@ -9,7 +9,7 @@
 namespace harness::internal {
 namespace {
 
-std::atomic<int> published_interrupt_fd{-1};
+std::atomic<os::WaitHandle> published_interrupt{os::NO_WAIT_HANDLE};
 std::atomic<int> first_signal{0};
 
 }  // namespace
@@ -18,11 +18,11 @@ SignalWatcher::SignalWatcher(std::function<void(int signal)> on_interrupt)
     : on_interrupt_(std::move(on_interrupt)), interrupt_(os::make_pipe("the interrupt descriptor")) {
   first_signal.store(0);
   signals_.emplace(INTERRUPTING_SIGNALS, [this](int signal) { take(signal); });
-  published_interrupt_fd.store(interrupt_.read_end.get());
+  published_interrupt.store(interrupt_.read_end.get());
 }
 
 SignalWatcher::~SignalWatcher() {
-  published_interrupt_fd.store(-1);
+  published_interrupt.store(os::NO_WAIT_HANDLE);
   signals_.reset();
 }
 
@@ -36,7 +36,7 @@ void SignalWatcher::take(int signal) noexcept {
   (void)os::write_all(interrupt_.write_end.get(), "x");
 }
 
-int interrupt_fd() noexcept { return published_interrupt_fd.load(); }
+os::WaitHandle interrupt_handle() noexcept { return published_interrupt.load(); }
 
 int received_signal() noexcept { return first_signal.load(); }
 

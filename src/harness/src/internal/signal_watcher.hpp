@@ -32,6 +32,7 @@
 
 #include "os/pipe.hpp"
 #include "os/signal_wait.hpp"
+#include "os/wait_handle.hpp"
 
 namespace harness::internal {
 
@@ -48,7 +49,7 @@ class [[nodiscard]] SignalWatcher {
   explicit SignalWatcher(std::function<void(int signal)> on_interrupt);
   SignalWatcher(const SignalWatcher&) = delete;
   SignalWatcher& operator=(const SignalWatcher&) = delete;
-  // Stops the thread, hides the interrupt fd again (-1) and restores the
+  // Stops the thread, hides the interrupt fd again (os::NO_WAIT_HANDLE) and restores the
   // calling thread's signal mask; a signal still pending then takes its
   // default action.
   ~SignalWatcher();
@@ -62,8 +63,9 @@ class [[nodiscard]] SignalWatcher {
   std::optional<os::SignalWait> signals_;
 };
 
-// The read end of the interrupt pipe while a watcher runs, else -1.
-[[nodiscard]] int interrupt_fd() noexcept;
+// The read end of the interrupt pipe while a watcher runs, else
+// os::NO_WAIT_HANDLE.
+[[nodiscard]] os::WaitHandle interrupt_handle() noexcept;
 
 // The first signal of the latest watcher, or 0 while there was none.
 [[nodiscard]] int received_signal() noexcept;

@@ -117,7 +117,7 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
                                {input.fd(), POLLOUT, 0},
                                {output.fd(), POLLIN, 0},
                                {error.fd(), POLLIN, 0},
-                               {stop.interrupt_fd, POLLIN, 0}}};
+                               {stop.interrupt, POLLIN, 0}}};
     std::optional<os::Deadline> wake = stop.deadline;
     if (asks_for_exit && !exited) {
       const auto next_check = Clock::now() + exit_check;
@@ -150,7 +150,7 @@ CompletedProcess run_process(const Command& command, const RunOptions& options) 
     throw std::invalid_argument("run_process " + command.program +
                                 ": input given for a standard input that is not a pipe");
   }
-  if (is_readable(stop.interrupt_fd)) throw RunStopped(StopReason::interrupted, std::nullopt);
+  if (is_readable(stop.interrupt)) throw RunStopped(StopReason::interrupted, std::nullopt);
   if (stop.deadline && Clock::now() >= *stop.deadline) throw RunStopped(StopReason::deadline, std::nullopt);
 
   PipedStream piped_input;
