@@ -15,12 +15,17 @@
 //   grandchild      starts a copy of itself that keeps its standard streams
 //                   and hangs, and writes that process's id and a newline
 //   grandchild_detached
-//                   the same, but the copy gets no standard streams
+//                   the same, but the copy gets no standard streams and no
+//                   console (DETACHED_PROCESS: under wine, a copy that shares
+//                   the console keeps the streams of the process that started
+//                   it whatever it is given)
 //   late_grandchild=N
 //                   starts a copy that keeps the standard streams the child has
 //                   then, waits N milliseconds, writes "late" and a newline to
 //                   each of standard output and standard error that is open
 //                   and exits
+//   set_event=NAME  signals the event object of that name (made by whoever
+//                   started it)
 //   sleep=N         sleeps N milliseconds
 //   late            writes "late" and a newline to each of standard output and
 //                   standard error that is open
@@ -125,7 +130,7 @@ void write_late() {
 }
 
 // Starts this program again with `actions`, its standard streams those of
-// this process (what is closed stays closed) or none.
+// this process (what is closed stays closed), or none and no console.
 DWORD start_copy(const std::wstring& actions, bool keeps_streams) {
   wchar_t self[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameW(nullptr, self, sizeof self / sizeof self[0]);
@@ -141,12 +146,18 @@ DWORD start_copy(const std::wstring& actions, bool keeps_streams) {
   }
   std::wstring line = L"\"" + std::wstring(self) + L"\"";
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(self, line.data(), nullptr, nullptr, keeps_streams, 0, nullptr, nullptr, &info, &started)) {
+  const DWORD flags = keeps_streams ? 0 : DETACHED_PROCESS;
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, keeps_streams, flags, nullptr, nullptr, &info, &started)) {
     ExitProcess(USAGE_ERROR + 3);
   }
   CloseHandle(started.hThread);
   CloseHandle(started.hProcess);
   return started.dwProcessId;
+}
+
+void set_event(std::string_view name) {
+  const os::UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, os::to_wide(name).c_str()));
+  if (!event.valid() || !SetEvent(event.get())) ExitProcess(USAGE_ERROR + 4);
 }
 
 void close_stream(int number) {
@@ -199,6 +210,8 @@ int wmain(int argc, wchar_t** argv) {
       write_or_fail(1, std::to_string(start_copy(L"hang", verb == "grandchild")) + "\n");
     else if (verb == "late_grandchild")
       (void)start_copy(L"sleep=" + std::to_wstring(number_in(operand)) + L" late", true);
+    else if (verb == "set_event")
+      set_event(operand);
     else if (verb == "sleep")
       Sleep(number_in(operand));
     else if (verb == "late")

@@ -5,8 +5,9 @@
 
 #include "support/process/windows/command_line.hpp"
 
-#include <shellapi.h>
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>

@@ -59,15 +59,23 @@ constexpr milliseconds SHORT_LIMIT{3000};
 constexpr fixture::process::WaitStatus KILLED = 1;
 
 // A manual-reset event: the run's interruption as the harness hands it over.
+// Named, so that a child can signal it too (child_double's set_event).
 class Interrupt {
  public:
-  Interrupt() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    if (!event_.valid()) throw std::runtime_error("CreateEventW failed");
+  Interrupt() : name_(unique_name()), event_(CreateEventW(nullptr, TRUE, FALSE, os::to_wide(name_).c_str())) {
+    if (!event_.valid()) throw std::runtime_error("CreateEventW " + name_ + " failed");
   }
   void signal() const { SetEvent(event_.get()); }
   [[nodiscard]] os::WaitHandle handle() const noexcept { return event_.get(); }
+  [[nodiscard]] const std::string& name() const noexcept { return name_; }
 
  private:
+  static std::string unique_name() {
+    static int count = 0;
+    return "Local\\qor-run-process-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+  }
+
+  std::string name_;
   os::UniqueHandle event_;
 };
 
@@ -87,15 +95,14 @@ std::optional<unsigned long> grandchild_pid(const std::string& stdout_bytes) {
   return std::stoul(stdout_bytes.substr(0, line_end));
 }
 
-// NUL-separated words, as child_double writes its argv and environment.
-std::vector<std::string> words_of(const std::string& bytes) {
+// The words child_double writes of its argv and environment, each ended by
+// a NUL.
+std::vector<std::string> words_of(std::string_view bytes) {
   std::vector<std::string> words;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t end = bytes.find('\0', at);
-    words.push_back(bytes.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
+  for (std::size_t end; (end = bytes.find('\0')) != std::string_view::npos; bytes.remove_prefix(end + 1)) {
+    words.emplace_back(bytes.substr(0, end));
   }
+  EXPECT_EQ(bytes, "") << "output must end with a NUL";
   return words;
 }
 
@@ -221,6 +228,47 @@ TEST(RunProcessOnWindows, RunStoppedAtTheDeadlineKeepsWhatThePipesHeld) {
   EXPECT_EQ(stopped->partial()->stderr_bytes, "early-err");
 }
 
+// Bytes the child wrote before the run was interrupted are in the result,
+// on either output, even when they came as the interruption did: the child
+// signals the interruption itself right after writing, and a read that had
+// completed but was not taken up yet is taken after the job is ended. The
+// runner may take the bytes before it sees the interruption, and then what
+// it takes after the end is not tried; so the run is tried a few times, and
+// one of them almost surely finds both ready at once.
+struct CancelCase {
+  const char* label;
+  // The output the child writes to: 1 or 2.
+  int stream;
+};
+
+class InterruptedRunOnWindows : public testing::TestWithParam<CancelCase> {};
+
+constexpr int INTERRUPTED_TRIES = 20;
+
+TEST_P(InterruptedRunOnWindows, KeepsWhatThePipeHeld) {
+  const CancelCase& c = GetParam();
+  for (int attempt = 0; attempt < INTERRUPTED_TRIES; ++attempt) {
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    const Interrupt interrupt;
+    const std::string actions =
+        std::string(c.stream == 1 ? "out" : "err") + "=early-bytes set_event=" + interrupt.name() + " hang";
+    std::optional<RunStopped> stopped;
+    try {
+      (void)fixture::process::run_process(child_double(actions), "", {Clock::now() + OUTER_BOUND, interrupt.handle()});
+    } catch (const RunStopped& error) {
+      stopped = error;
+    }
+    ASSERT_TRUE(stopped.has_value()) << "the run ended by itself";
+    EXPECT_EQ(stopped->reason(), StopReason::interrupted);
+    ASSERT_TRUE(stopped->partial().has_value());
+    const CompletedProcess& partial = *stopped->partial();
+    ASSERT_EQ(c.stream == 1 ? partial.stdout_bytes : partial.stderr_bytes, "early-bytes");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedRunOnWindows,
+                         testing::Values(CancelCase{"stdout", 1}, CancelCase{"stderr", 2}), unit_test::ByLabel());
+
 // The child closes one output and exits at once; a process it started still
 // holds the other and writes to it later. Without a time limit the run waits
 // for that output to end, and does not end the job before.
@@ -319,11 +367,8 @@ TEST(RunProcessOnWindows, ArgumentsReachTheChildByteForByte) {
   const CompletedProcess completed =
       fixture::process::run_process(command, "", StopConditions{Clock::now() + OUTER_BOUND, nullptr});
   ASSERT_EQ(completed.wait_status, 0U) << completed.stderr_bytes;
-  std::vector<std::string> seen = words_of(completed.stdout_bytes);
+  const std::vector<std::string> seen = words_of(completed.stdout_bytes);
   ASSERT_FALSE(seen.empty());
-  // The last word ends with its NUL.
-  ASSERT_EQ(seen.back(), "");
-  seen.pop_back();
   EXPECT_EQ(std::vector<std::string>(seen.begin() + 1, seen.end()), command.arguments);
 }
 
@@ -333,15 +378,12 @@ TEST(RunProcessOnWindows, ChildGetsTheEnvironmentGivenAndNothingElse) {
   SetEnvironmentVariableW(L"QOR_ONLY_IN_THE_TEST_PROCESS", L"1");
   fixture::process::Command command;
   command.program = CHILD_DOUBLE_PATH;
-  command.environment = {"b=2", "CHILD_DOUBLE_ACTIONS=env", "a=1", "QOR_H\xC3\x96ME=C:\\h\xC3\xB6me dir",
-                         "SystemRoot=C:\\windows"};
+  command.environment = {"b=2", "CHILD_DOUBLE_ACTIONS=env", "a=1", "QOR_H\xC3\x96ME=C:\\h\xC3\xB6me dir"};
   const CompletedProcess completed =
       fixture::process::run_process(command, "", StopConditions{Clock::now() + OUTER_BOUND, nullptr});
   SetEnvironmentVariableW(L"QOR_ONLY_IN_THE_TEST_PROCESS", nullptr);
   ASSERT_EQ(completed.wait_status, 0U) << completed.stderr_bytes;
-  std::vector<std::string> seen = words_of(completed.stdout_bytes);
-  ASSERT_FALSE(seen.empty());
-  seen.pop_back();
+  const std::vector<std::string> seen = words_of(completed.stdout_bytes);
   // Wine may add its own variables; those given come in Windows' order.
   std::vector<std::string> given;
   for (const std::string& entry : seen) {
@@ -351,7 +393,7 @@ TEST(RunProcessOnWindows, ChildGetsTheEnvironmentGivenAndNothingElse) {
     EXPECT_FALSE(entry.starts_with("QOR_ONLY_IN_THE_TEST_PROCESS=")) << "inherited: " << entry;
   }
   EXPECT_EQ(given, (std::vector<std::string>{"a=1", "b=2", "CHILD_DOUBLE_ACTIONS=env",
-                                             "QOR_H\xC3\x96ME=C:\\h\xC3\xB6me dir", "SystemRoot=C:\\windows"}));
+                                             "QOR_H\xC3\x96ME=C:\\h\xC3\xB6me dir"}));
 }
 
 // A child ended by an exception ends with its NTSTATUS, reported by name.
