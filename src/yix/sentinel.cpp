@@ -59,7 +59,7 @@ Claim claim_sentinel(const std::filesystem::path& home, std::string_view version
   // Writers create temporaries only under this lock, so any found now
   // belong to writers that died before their rename.
   const std::string temporaries = os::temporary_prefix_of(SENTINEL_FILE_NAME);
-  os::remove_stale_temporaries(lock.fd(), temporaries);
+  os::remove_stale_temporaries(lock, temporaries);
   // Another run may have claimed while this one waited for the lock.
   if (records(home, version)) return Claim::already_recorded;
   os::replace_file_atomically(home, SENTINEL_FILE_NAME, content, temporaries);

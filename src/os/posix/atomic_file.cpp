@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "os/posix/directory_hold.hpp"
 #include "os/random_bytes.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
@@ -94,7 +95,8 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
   temporary.mark_renamed();
 }
 
-void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefix) noexcept {
+void remove_stale_temporaries(const DirectoryLock& lock, std::string_view temporary_prefix) noexcept {
+  const int directory_fd = lock.hold().directory.get();
   // A descriptor of its own for the listing: readdir moves the offset of the
   // open file description, which a dup() would share with the caller's.
   const int listing_fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
