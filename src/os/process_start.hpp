@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace os {
 
@@ -29,6 +31,13 @@ struct ClosedStandardStreams {
 // binary mode, so that what the program writes is what arrives (no "\r\n"
 // for "\n", no end at a ^Z it reads).
 [[nodiscard]] ClosedStandardStreams fill_closed_standard_streams() noexcept;
+
+// The program's arguments, argv[0] first, as UTF-8: on POSIX `argv` as it
+// is; on Windows the command line as the system holds it, in UTF-16
+// (GetCommandLineW, split by CommandLineToArgvW), which the C runtime's
+// narrow `argv` would have converted to the ANSI code page. Throws
+// std::system_error when the command line cannot be split.
+[[nodiscard]] std::vector<std::string> utf8_arguments(int argc, const char* const* argv);
 
 // A write to a reader that has gone away, or past the file-size limit
 // (ulimit -f), then fails as such (EPIPE, EFBIG) where it happens, instead

@@ -5,6 +5,7 @@
 #include "os/atomic_file.hpp"
 #include "os/directory_lock.hpp"
 #include "os/file.hpp"
+#include "os/path_text.hpp"
 #include "os/read_file.hpp"
 #include "os/system_call.hpp"
 #include "text/json.hpp"
@@ -19,7 +20,7 @@ bool records(const std::filesystem::path& home, std::string_view version) {
 }
 
 void create_home_if_missing(const std::filesystem::path& home) {
-  if (!os::create_directory_if_missing(home)) throw os::os_error(errno, "create plugin home " + home.string());
+  if (!os::create_directory_if_missing(home)) throw os::os_error(errno, "create plugin home " + os::utf8_of(home));
 }
 
 }  // namespace

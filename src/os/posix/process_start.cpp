@@ -14,6 +14,10 @@
 
 namespace os {
 
+std::vector<std::string> utf8_arguments(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
 void ignore_write_failure_signals() noexcept {
   (void)std::signal(SIGPIPE, SIG_IGN);
   (void)std::signal(SIGXFSZ, SIG_IGN);
