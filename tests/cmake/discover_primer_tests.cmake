@@ -5,9 +5,15 @@
 # and WRAPPER (run_one_primer_test.cmake), TEST_TIMEOUT, WAIT_LIMIT and
 # CTEST_TIMEOUT for the entries (see tests/CMakeLists.txt); with MEMCHECK_YIX,
 # VALGRIND, MEMCHECK_OPTIONS and LAUNCHER_VARIABLE, a second entry per test
-# that runs it with valgrind in front of MEMCHECK_YIX.
+# that runs it with valgrind in front of MEMCHECK_YIX. With EMULATOR (a
+# program for another system, such as Windows under wine), the program is
+# listed and each entry run through it.
+set(emulator_entry "")
+if(DEFINED EMULATOR AND NOT EMULATOR STREQUAL "")
+  set(emulator_entry " -D [=[EMULATOR=${EMULATOR}]=]")
+endif()
 execute_process(
-  COMMAND "${PROGRAM}" --list --format terse
+  COMMAND ${EMULATOR} "${PROGRAM}" --list --format terse
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
@@ -29,7 +35,7 @@ foreach(line IN LISTS lines)
     # program ran exactly this test, the test passed and the program exited 0.
     string(APPEND entries
       "add_test([=[primer_first_run.${name}]=] [=[${CMAKE_COMMAND}]=] -D [=[PROGRAM=${PROGRAM}]=] -D [=[NAME=${name}]=]\n"
-      "  -D TEST_TIMEOUT=${TEST_TIMEOUT} -D WAIT_LIMIT=${WAIT_LIMIT} -P [=[${WRAPPER}]=])\n"
+      "  -D TEST_TIMEOUT=${TEST_TIMEOUT} -D WAIT_LIMIT=${WAIT_LIMIT}${emulator_entry} -P [=[${WRAPPER}]=])\n"
       "set_tests_properties([=[primer_first_run.${name}]=] PROPERTIES LABELS integration TIMEOUT ${CTEST_TIMEOUT})\n")
     if(DEFINED MEMCHECK_YIX AND VALGRIND)
       string(APPEND entries

@@ -6,8 +6,9 @@
 # 0 failed" and exits 0.
 #
 #   cmake -D PROGRAM=<program> -D NAME=<test> -D TEST_TIMEOUT=<s> -D WAIT_LIMIT=<s>
-#         -P run_one_primer_test.cmake
+#         [-D EMULATOR=<program>] -P run_one_primer_test.cmake
 #
+# EMULATOR, when given, runs the program (a Windows program under wine).
 # TEST_TIMEOUT goes to the program as --test-timeout, so a hook that hangs
 # is killed by the program itself with its process group and the test fails
 # with its own message. WAIT_LIMIT bounds the program as a whole, should it
@@ -20,7 +21,7 @@ foreach(variable IN ITEMS PROGRAM NAME TEST_TIMEOUT WAIT_LIMIT)
 endforeach()
 
 execute_process(
-  COMMAND "${PROGRAM}" --exact "${NAME}" --test-timeout "${TEST_TIMEOUT}" --color never
+  COMMAND ${EMULATOR} "${PROGRAM}" --exact "${NAME}" --test-timeout "${TEST_TIMEOUT}" --color never
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
   RESULT_VARIABLE status

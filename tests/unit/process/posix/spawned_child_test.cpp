@@ -21,7 +21,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "child_double_command.hpp"
 #include "os/unique_fd.hpp"
 #include "support/process/run_process.hpp"
 #include "test_only/by_label.hpp"
@@ -29,6 +28,7 @@
 #include "test_only/outer_bound.hpp"
 #include "test_only/scoped_env.hpp"
 #include "test_only/scratch_dir.hpp"
+#include "unit/process/child_double_command.hpp"
 
 namespace spawned_child_test {
 namespace {
@@ -48,9 +48,9 @@ struct InheritanceCase {
   bool given_as_output;
 };
 
-class DescriptorInheritance : public testing::TestWithParam<InheritanceCase> {};
+class DescriptorInheritanceOnPosix : public testing::TestWithParam<InheritanceCase> {};
 
-TEST_P(DescriptorInheritance, OnlyTheStandardDescriptorsReachTheChild) {
+TEST_P(DescriptorInheritanceOnPosix, OnlyTheStandardDescriptorsReachTheChild) {
   const unit_test::ScratchDir scratch;
   const fs::path listing = scratch.path() / "listing";
   const os::UniqueFd inheritable(::open(listing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
@@ -69,7 +69,7 @@ TEST_P(DescriptorInheritance, OnlyTheStandardDescriptorsReachTheChild) {
   EXPECT_EQ(seen, "0 1 2\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DescriptorInheritance,
+INSTANTIATE_TEST_SUITE_P(Cases, DescriptorInheritanceOnPosix,
                          testing::Values(InheritanceCase{"held_by_the_test_process", false},
                                          InheritanceCase{"given_as_standard_output", true}),
                          unit_test::ByLabel());
@@ -86,9 +86,9 @@ struct FailedStartCase {
   int error_number;  // 0: the start succeeds
 };
 
-class FailedStart : public testing::TestWithParam<FailedStartCase> {};
+class FailedStartOnPosix : public testing::TestWithParam<FailedStartCase> {};
 
-TEST_P(FailedStart, NamesTheCallAndTheProgramAndLeavesNoChild) {
+TEST_P(FailedStartOnPosix, NamesTheCallAndTheProgramAndLeavesNoChild) {
   const FailedStartCase& c = GetParam();
   const unit_test::ScratchDir scratch;
   for (const char* directory : {"runnable", "unrunnable"}) fs::create_directory(scratch.path() / directory);
@@ -129,7 +129,7 @@ TEST_P(FailedStart, NamesTheCallAndTheProgramAndLeavesNoChild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FailedStart,
+    Cases, FailedStartOnPosix,
     testing::Values(
         FailedStartCase{"missing_program", "@/runnable/missing", false, "/usr/bin:/bin", ENOENT},
         FailedStartCase{"program_without_execute_permission", "@/unrunnable/program", false, "/usr/bin:/bin", EACCES},

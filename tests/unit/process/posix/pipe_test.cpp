@@ -41,9 +41,9 @@ struct PipeCase {
   std::vector<int> closed_streams;
 };
 
-class MakePipe : public testing::TestWithParam<PipeCase> {};
+class MakePipeOnPosix : public testing::TestWithParam<PipeCase> {};
 
-TEST_P(MakePipe, BothEndsAreCloseOnExecAndAboveTheStandardStreams) {
+TEST_P(MakePipeOnPosix, BothEndsAreCloseOnExecAndAboveTheStandardStreams) {
   std::vector<int> ends;
   {
     std::vector<std::unique_ptr<ClosedStream>> closed;
@@ -59,7 +59,7 @@ TEST_P(MakePipe, BothEndsAreCloseOnExecAndAboveTheStandardStreams) {
   for (const int end : ends) EXPECT_GT(end, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MakePipe,
+INSTANTIATE_TEST_SUITE_P(Cases, MakePipeOnPosix,
                          testing::Values(PipeCase{"streams_open", {}}, PipeCase{"input_and_error_closed", {0, 2}}),
                          unit_test::ByLabel());
 

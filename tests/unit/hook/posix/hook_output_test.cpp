@@ -18,7 +18,7 @@ struct StatusCase {
   const char* debug_form;
 };
 
-TEST(HookExitStatusTest, ReadsCodeOrSignalAndShowsItInDebugForm) {
+TEST(HookExitStatusTestOnPosix, ReadsCodeOrSignalAndShowsItInDebugForm) {
   const StatusCase cases[] = {
       {W_EXITCODE(0, 0), true, 0, std::nullopt, "exit status: 0"},
       {W_EXITCODE(1, 0), false, 1, std::nullopt, "exit status: 1"},
@@ -41,7 +41,7 @@ TEST(HookExitStatusTest, ReadsCodeOrSignalAndShowsItInDebugForm) {
   }
 }
 
-TEST(HookOutputTest, TextsAreTheStreamsDecodedLossily) {
+TEST(HookOutputTestOnPosix, TextsAreTheStreamsDecodedLossily) {
   const fixture::HookOutput output{ExitStatus(0), "ok\xFF!", "\xE2\x82"};
   EXPECT_EQ(output.stdout_text(), "ok\uFFFD!");
   EXPECT_EQ(output.stderr_text(), "\uFFFD");

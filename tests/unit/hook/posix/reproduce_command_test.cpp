@@ -72,9 +72,9 @@ std::map<std::string, std::string> environment_of(std::string_view entries) {
 
 // Each test runs the line in each shell the parameter names: bash, Debian's
 // /bin/sh (dash) and macOS's default shell (zsh).
-class ReproduceCommand : public testing::TestWithParam<std::string> {
+class ReproduceCommandOnPosix : public testing::TestWithParam<std::string> {
  protected:
-  ReproduceCommand() {
+  ReproduceCommandOnPosix() {
     // child_double, by a path with hostile bytes in its directory and name,
     // "=" among them, which env reads as an assignment.
     const fs::path directory = scratch_.path() / ("bin=2 " + HOSTILE);
@@ -107,7 +107,7 @@ class ReproduceCommand : public testing::TestWithParam<std::string> {
   const std::string input_ = std::string("-{\"session_id\":\"") + HOSTILE + std::string("\0\"}", 3);
 };
 
-TEST_P(ReproduceCommand, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedHome) {
+TEST_P(ReproduceCommandOnPosix, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedHome) {
   const fixture::HookRun original = run("argv echo exit=3");
   ASSERT_EQ(original.output.status.code(), 3) << original.output.stderr_bytes;
 
@@ -126,7 +126,7 @@ TEST_P(ReproduceCommand, RunsTheSameProgramWithTheSameArgumentsInputAndPreparedH
   EXPECT_TRUE(fs::is_directory(made / "yixery"));
 }
 
-TEST_P(ReproduceCommand, GivesOnlyPathAndWhatTheFixtureSetWithTheNewHome) {
+TEST_P(ReproduceCommandOnPosix, GivesOnlyPathAndWhatTheFixtureSetWithTheNewHome) {
   const fixture::HookRun original = run("env");
   const ShellRun again = paste(fixture::reproduce_command(original));
   ASSERT_TRUE(WIFEXITED(again.wait_status) && WEXITSTATUS(again.wait_status) == 0) << again.stderr_bytes;
@@ -142,7 +142,7 @@ TEST_P(ReproduceCommand, GivesOnlyPathAndWhatTheFixtureSetWithTheNewHome) {
   EXPECT_EQ(expected.at("HOME_AGAIN"), made);
 }
 
-TEST_P(ReproduceCommand, IsPrintableAsciiWhateverTheBytes) {
+TEST_P(ReproduceCommandOnPosix, IsPrintableAsciiWhateverTheBytes) {
   const std::string command = fixture::reproduce_command(run("argv"));
   for (const char c : command) EXPECT_TRUE(c >= ' ' && c <= '~') << static_cast<int>(c) << " in " << command;
 }
@@ -150,7 +150,7 @@ TEST_P(ReproduceCommand, IsPrintableAsciiWhateverTheBytes) {
 // A sentinel left as a link whose target reads as options of ln ("-f", and
 // "-t" with a directory) is made again as that link, and the directory the
 // target names is left alone.
-TEST_P(ReproduceCommand, RecreatesALinkWhoseTargetLooksLikeOptionsAndTouchesNothingElse) {
+TEST_P(ReproduceCommandOnPosix, RecreatesALinkWhoseTargetLooksLikeOptionsAndTouchesNothingElse) {
   const fs::path elsewhere = scratch_.path() / "elsewhere";
   fs::create_directory(elsewhere);
   const std::string target = "-ft" + elsewhere.string();
@@ -165,7 +165,7 @@ TEST_P(ReproduceCommand, RecreatesALinkWhoseTargetLooksLikeOptionsAndTouchesNoth
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, ReproduceCommand, testing::Values("bash", "dash", "zsh"),
+INSTANTIATE_TEST_SUITE_P(Shells, ReproduceCommandOnPosix, testing::Values("bash", "dash", "zsh"),
                          [](const testing::TestParamInfo<std::string>& shell) { return shell.param; });
 
 }  // namespace

@@ -32,14 +32,14 @@ struct ExcerptCase {
   std::string shown;
 };
 
-class VisibleExcerpt : public testing::TestWithParam<ExcerptCase> {};
+class VisibleExcerptOnPosix : public testing::TestWithParam<ExcerptCase> {};
 
-TEST_P(VisibleExcerpt, ShowsTheBytesSafelyAndCutsLongOnes) {
+TEST_P(VisibleExcerptOnPosix, ShowsTheBytesSafelyAndCutsLongOnes) {
   EXPECT_EQ(fixture::visible_excerpt(GetParam().bytes, GetParam().max_bytes), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VisibleExcerpt,
+    Cases, VisibleExcerptOnPosix,
     testing::Values(
         ExcerptCase{"short_text_unchanged", "ok\nfine", 16, "ok\nfine"},
         ExcerptCase{"invalid_utf8_replaced", "ok\xFF!", 16, "ok\xEF\xBF\xBD!"},
@@ -59,14 +59,14 @@ struct CommandLineCase {
   std::string shown;
 };
 
-class ShownCommandLine : public testing::TestWithParam<CommandLineCase> {};
+class ShownCommandLineOnPosix : public testing::TestWithParam<CommandLineCase> {};
 
-TEST_P(ShownCommandLine, ReadsBackTheSameInAShell) {
+TEST_P(ShownCommandLineOnPosix, ReadsBackTheSameInAShell) {
   EXPECT_EQ(fixture::shown_command_line(GetParam().pieces), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShownCommandLine,
+    Cases, ShownCommandLineOnPosix,
     testing::Values(CommandLineCase{"plain_pieces_as_they_are", {"/b/bin/yix", "hook-check"}, "/b/bin/yix hook-check"},
                     CommandLineCase{"empty_spaced_and_quoted_pieces_quoted",
                                     {"valgrind", "", "a b", "it's"},
@@ -119,9 +119,9 @@ struct TranscriptCase {
   std::string transcript;
 };
 
-class FormatTranscript : public testing::TestWithParam<TranscriptCase> {};
+class FormatTranscriptOnPosix : public testing::TestWithParam<TranscriptCase> {};
 
-TEST_P(FormatTranscript, HasTheDocumentedLayout) {
+TEST_P(FormatTranscriptOnPosix, HasTheDocumentedLayout) {
   EXPECT_EQ(fixture::format_transcript(GetParam().run), GetParam().transcript);
 }
 
@@ -229,9 +229,9 @@ std::vector<TranscriptCase> transcript_cases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormatTranscript, testing::ValuesIn(transcript_cases()), unit_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, FormatTranscriptOnPosix, testing::ValuesIn(transcript_cases()), unit_test::ByLabel());
 
-TEST(FormatTranscript, LongStreamIsCutWithANoteOfWhatWasLeftOut) {
+TEST(FormatTranscriptOnPosix, LongStreamIsCutWithANoteOfWhatWasLeftOut) {
   HookRun run = beside_program_run();
   // What the transcript holds besides the stream.
   const std::size_t rest = fixture::format_transcript(run).size();
@@ -250,9 +250,9 @@ struct StopMessageCase {
   std::string message;
 };
 
-class StopMessage : public testing::TestWithParam<StopMessageCase> {};
+class StopMessageOnPosix : public testing::TestWithParam<StopMessageCase> {};
 
-TEST_P(StopMessage, SaysWhatStoppedTheRun) {
+TEST_P(StopMessageOnPosix, SaysWhatStoppedTheRun) {
   HookRun run = beside_program_run();
   run.stopped = GetParam().reason;
   run.started = GetParam().started;
@@ -261,7 +261,7 @@ TEST_P(StopMessage, SaysWhatStoppedTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, StopMessage,
+    Cases, StopMessageOnPosix,
     testing::Values(StopMessageCase{"deadline", StopReason::deadline, true, 0,
                                     "yix hook-check timed out after 5 s; killed its process group"},
                     StopMessageCase{"deadline_before_the_start", StopReason::deadline, false, 0,

@@ -68,7 +68,7 @@ ScopedEnv child_actions(const std::string& actions) { return ScopedEnv("CHILD_DO
 // Gives one signal a disposition in the test process while it lives.
 using ScopedDisposition = os::ScopedSignalDisposition;
 
-class RunHookCheckTest : public ::testing::Test {
+class RunHookCheckTestOnPosix : public ::testing::Test {
  protected:
   HookOutput run(const std::string& actions, std::string_view input = "", const EnvPairs& extra_env = {}) {
     return run_hook(actions, input, extra_env).output;
@@ -109,7 +109,7 @@ class RunHookCheckTest : public ::testing::Test {
   const ScopedEnv skip_resume_{"YIX_SKIP_RESUME", "1"};
 };
 
-TEST_F(RunHookCheckTest, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperations) {
+TEST_F(RunHookCheckTestOnPosix, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperations) {
   const ScopedEnv home_variable("HOME", "/home/outer");
   const ScopedEnv guard("QOR_TRAMPOLINE_GUARD", "0");
   const ScopedEnv unrelated("UNRELATED_TO_YIX", "kept = as is");
@@ -139,7 +139,7 @@ TEST_F(RunHookCheckTest, ChildGetsTheTestProcessEnvironmentWithTheTenFixedOperat
   EXPECT_EQ(as_environment(nul_terminated_entries(output.stdout_bytes)), expected);
 }
 
-TEST_F(RunHookCheckTest, ExtraPairsComeLastInOrderAndLeaveTheTestProcessAlone) {
+TEST_F(RunHookCheckTestOnPosix, ExtraPairsComeLastInOrderAndLeaveTheTestProcessAlone) {
   const Environment before = test_process_environment();
   const Environment child = child_environment({
       {"YIX_ECHO_COMMUNE", "1"},
@@ -163,7 +163,7 @@ TEST_F(RunHookCheckTest, ExtraPairsComeLastInOrderAndLeaveTheTestProcessAlone) {
 // The transcript's environment lines are what the child got that differs
 // from the test process, and nothing of the rest: in CI the rest holds
 // secrets.
-TEST_F(RunHookCheckTest, TranscriptNamesWhatTheFixtureChangedAndNothingElseOfTheEnvironment) {
+TEST_F(RunHookCheckTestOnPosix, TranscriptNamesWhatTheFixtureChangedAndNothingElseOfTheEnvironment) {
   const ScopedEnv secret("QOR_CI_DEPLOY_TOKEN", "ghp_s3cr3t-never-in-a-transcript");
   const EnvPairs extra{{"YIX_ECHO_COMMUNE", "1"}, {"QOR_ONLY_IN_CHILD", "x"}};
   const ScopedEnv actions = child_actions("env");
@@ -199,7 +199,7 @@ TEST_F(RunHookCheckTest, TranscriptNamesWhatTheFixtureChangedAndNothingElseOfThe
   }
 }
 
-TEST_F(RunHookCheckTest, ChildReadsExactlyTheInputThenItsEnd) {
+TEST_F(RunHookCheckTestOnPosix, ChildReadsExactlyTheInputThenItsEnd) {
   const std::string inputs[] = {
       "",
       R"({"session_id":"sess-twice"})",
@@ -215,7 +215,7 @@ TEST_F(RunHookCheckTest, ChildReadsExactlyTheInputThenItsEnd) {
   }
 }
 
-TEST_F(RunHookCheckTest, SeveralMebibytesOnBothStreamsBeforeTheInputIsRead) {
+TEST_F(RunHookCheckTestOnPosix, SeveralMebibytesOnBothStreamsBeforeTheInputIsRead) {
   const std::string input(4 << 20, 'y');
   const HookOutput output = run("flood=4 echo", input);
   const std::string flood(4 << 20, 'x');
@@ -224,7 +224,7 @@ TEST_F(RunHookCheckTest, SeveralMebibytesOnBothStreamsBeforeTheInputIsRead) {
   EXPECT_TRUE(output.stderr_bytes == flood) << "stderr of " << output.stderr_bytes.size() << " bytes";
 }
 
-TEST_F(RunHookCheckTest, ExitCodeIsReturnedNeverFailed) {
+TEST_F(RunHookCheckTestOnPosix, ExitCodeIsReturnedNeverFailed) {
   // 126 and 127 are what a shell answers for a program it could not start;
   // from a child that did start they are codes like any other.
   for (const int code : {0, 1, 2, 126, 127, 255}) {
@@ -235,7 +235,7 @@ TEST_F(RunHookCheckTest, ExitCodeIsReturnedNeverFailed) {
   }
 }
 
-TEST_F(RunHookCheckTest, SignalThatEndsTheChildIsReturned) {
+TEST_F(RunHookCheckTestOnPosix, SignalThatEndsTheChildIsReturned) {
   const std::pair<int, const char*> cases[] = {{SIGKILL, "signal: 9 (SIGKILL)"}, {SIGTERM, "signal: 15 (SIGTERM)"}};
   for (const auto& [number, form] : cases) {
     const HookOutput output = run("signal=" + std::to_string(number));
@@ -245,7 +245,7 @@ TEST_F(RunHookCheckTest, SignalThatEndsTheChildIsReturned) {
   }
 }
 
-TEST_F(RunHookCheckTest, OnlyTheStandardDescriptorsReachTheChild) {
+TEST_F(RunHookCheckTestOnPosix, OnlyTheStandardDescriptorsReachTheChild) {
   // Opened without close-on-exec, as careless code elsewhere in a test
   // process might.
   const os::UniqueFd inheritable(::open("/dev/null", O_RDONLY));
@@ -253,14 +253,14 @@ TEST_F(RunHookCheckTest, OnlyTheStandardDescriptorsReachTheChild) {
   EXPECT_EQ(run("fds").stdout_bytes, "0 1 2\n");
 }
 
-TEST_F(RunHookCheckTest, ChildStartsWithDefaultDispositionsAndAnEmptyMask) {
+TEST_F(RunHookCheckTestOnPosix, ChildStartsWithDefaultDispositionsAndAnEmptyMask) {
   const ScopedDisposition ignored_pipe(SIGPIPE, SIG_IGN);
   const ScopedDisposition ignored_user(SIGUSR1, SIG_IGN);
   const os::BlockedSignals blocked({SIGPIPE, SIGUSR2});
   EXPECT_EQ(run("disposition=13 disposition=10 blocked").stdout_bytes, "13:default\n10:default\nnone\n");
 }
 
-TEST_F(RunHookCheckTest, ChildThatExitsWithoutReadingALargeInputHarmsNothing) {
+TEST_F(RunHookCheckTestOnPosix, ChildThatExitsWithoutReadingALargeInputHarmsNothing) {
   // With SIGPIPE at its default, a write without reader that raised it on the
   // process would end this test program.
   const ScopedDisposition default_pipe(SIGPIPE, SIG_DFL);
@@ -268,7 +268,7 @@ TEST_F(RunHookCheckTest, ChildThatExitsWithoutReadingALargeInputHarmsNothing) {
   EXPECT_EQ(output.status.code(), 3);
 }
 
-TEST_F(RunHookCheckTest, LauncherPiecesStartTheBinaryFoundInPath) {
+TEST_F(RunHookCheckTestOnPosix, LauncherPiecesStartTheBinaryFoundInPath) {
   // Not executable: only the launcher can have been started.
   const fs::path binary = home_.path() / "yix";
   std::ofstream(binary).put('x');
@@ -282,7 +282,7 @@ TEST_F(RunHookCheckTest, LauncherPiecesStartTheBinaryFoundInPath) {
               ElementsAre(helper.filename().string(), "first", "", "third", binary.string(), "hook-check"));
 }
 
-TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
+TEST_F(RunHookCheckTestOnPosix, FailuresNameTheStepThatFailed) {
   const auto spawn_call = [](bool search_path) { return std::string(fixture::process::spawn_call(search_path)); };
   const fs::path not_executable = home_.path() / "yix";
   std::ofstream(not_executable).put('x');
@@ -321,7 +321,7 @@ TEST_F(RunHookCheckTest, FailuresNameTheStepThatFailed) {
 
 // A parent that leaves SIGCHLD ignored lets the kernel reap the child before
 // it is waited for: the hook ran, so this must not read as a failed start.
-TEST_F(RunHookCheckTest, ChildThatCannotBeWaitedForIsNotCalledAFailedStart) {
+TEST_F(RunHookCheckTestOnPosix, ChildThatCannotBeWaitedForIsNotCalledAFailedStart) {
   std::optional<std::pair<HookRunError::Kind, std::string>> failure;
   {
     const ScopedDisposition ignored(SIGCHLD, SIG_IGN);
@@ -334,7 +334,7 @@ TEST_F(RunHookCheckTest, ChildThatCannotBeWaitedForIsNotCalledAFailedStart) {
               ::testing::HasSubstr(": No child processes (os error 10); its process group was killed"));
 }
 
-TEST_F(RunHookCheckTest, HookStillRunningAtTheTimeLimitIsKilledAndReported) {
+TEST_F(RunHookCheckTestOnPosix, HookStillRunningAtTheTimeLimitIsKilledAndReported) {
   using std::chrono::steady_clock;
   const harness::TestStop stop{.deadline = steady_clock::now() + std::chrono::milliseconds(300),
                                .time_limit = std::chrono::seconds(1)};
@@ -349,7 +349,7 @@ TEST_F(RunHookCheckTest, HookStillRunningAtTheTimeLimitIsKilledAndReported) {
   EXPECT_THAT(fixture::format_transcript(run), ::testing::HasSubstr("; killed at the test's time limit of 1 s\n"));
 }
 
-TEST_F(RunHookCheckTest, TranscriptOfARealRunNamesWhatWasStartedAndWhatCameBack) {
+TEST_F(RunHookCheckTestOnPosix, TranscriptOfARealRunNamesWhatWasStartedAndWhatCameBack) {
   const HookRun run = run_hook("echo exit=3", R"({"session_id":"sess-twice"})");
   const std::string transcript = fixture::format_transcript(run);
   EXPECT_THAT(transcript, ::testing::StartsWith("=== yix hook-check: exit status: 3 after "));
@@ -364,7 +364,7 @@ TEST_F(RunHookCheckTest, TranscriptOfARealRunNamesWhatWasStartedAndWhatCameBack)
 
 // run_hook_check, the asserting form, under given stop conditions and
 // capture bound: what ends the test, and with which message.
-class RunHookCheckUnderTest : public RunHookCheckTest {
+class RunHookCheckUnderTestOnPosix : public RunHookCheckTestOnPosix {
  protected:
   // The failure message run_hook_check ended the test with; nothing when it
   // returned.
@@ -384,7 +384,7 @@ int sigterm_was_received() noexcept { return SIGTERM; }
 // Stopped before the child was started: nothing ran, so nothing is judged;
 // the message says why. The child would exit 0 had it run, so a run that
 // went ahead anyway returns instead of failing.
-TEST_F(RunHookCheckUnderTest, RunStoppedBeforeTheStartFailsAsNotStarted) {
+TEST_F(RunHookCheckUnderTestOnPosix, RunStoppedBeforeTheStartFailsAsNotStarted) {
   unit_test::EventFd interrupt;
   interrupt.signal();
   fixture::HookCheckConditions past_deadline;
@@ -401,7 +401,7 @@ TEST_F(RunHookCheckUnderTest, RunStoppedBeforeTheStartFailsAsNotStarted) {
 
 // A stream cut at the bound fails the run, whatever the hook's exit status
 // and whatever was kept: the verdict cannot rest on part of the output.
-TEST_F(RunHookCheckUnderTest, OutputPastTheBoundFailsTheRunNamingStreamAndBound) {
+TEST_F(RunHookCheckUnderTestOnPosix, OutputPastTheBoundFailsTheRunNamingStreamAndBound) {
   fixture::HookCheckConditions small_bound;
   small_bound.capture_limit = 1000;
   const std::pair<const char*, std::optional<std::string>> cases[] = {
@@ -422,7 +422,7 @@ TEST_F(RunHookCheckUnderTest, OutputPastTheBoundFailsTheRunNamingStreamAndBound)
             "verdict cannot rest on it");
 }
 
-TEST_F(RunHookCheckTest, CutStreamIsReportedWithWhatWasDropped) {
+TEST_F(RunHookCheckTestOnPosix, CutStreamIsReportedWithWhatWasDropped) {
   const HookRun run = run_hook("bytes=5000 err=e", "", {}, {}, 1000);
   EXPECT_EQ(run.stdout_dropped, 4000U);
   EXPECT_EQ(run.stderr_dropped, 0U);

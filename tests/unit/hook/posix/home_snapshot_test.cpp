@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(HomeSnapshot, KeepsTheSentinelBytesThePerchAndTheFirstOtherEntriesByName) {
+TEST(HomeSnapshotOnPosix, KeepsTheSentinelBytesThePerchAndTheFirstOtherEntriesByName) {
   const fixture::TempDir home;
   std::ofstream(home.path() / "last-seen-version.json", std::ios::binary) << std::string("{\"v\":1}\n\xFF", 9);
   fs::create_directory(home.path() / "yixery");
@@ -36,7 +36,7 @@ TEST(HomeSnapshot, KeepsTheSentinelBytesThePerchAndTheFirstOtherEntriesByName) {
   }
 }
 
-TEST(HomeSnapshot, AFifoOrALinkInTheSentinelsPlaceIsNamedNotRead) {
+TEST(HomeSnapshotOnPosix, AFifoOrALinkInTheSentinelsPlaceIsNamedNotRead) {
   const fixture::TempDir home;
   ASSERT_EQ(::mkfifo((home.path() / "last-seen-version.json").c_str(), 0600), 0);
   fs::create_symlink("/dev/zero", home.path() / "yixery");

@@ -18,9 +18,9 @@ namespace {
 
 // Removes every per-binary path variable for the life of the test, so that
 // the lookup sees only what the test sets.
-class BinaryLookupTest : public ::testing::Test {
+class BinaryLookupTestOnPosix : public ::testing::Test {
  protected:
-  BinaryLookupTest() {
+  BinaryLookupTestOnPosix() {
     std::vector<std::string> names;
     for (const std::string& entry : os::environment_entries()) {
       const std::string_view text(entry);
@@ -47,21 +47,21 @@ class BinaryLookupTest : public ::testing::Test {
   std::vector<std::unique_ptr<ScopedEnv>> cleared_;
 };
 
-TEST_F(BinaryLookupTest, ProgramDirectorySkipsADepsDirectory) {
+TEST_F(BinaryLookupTestOnPosix, ProgramDirectorySkipsADepsDirectory) {
   EXPECT_EQ(fixture::program_directory_of("/b/bin/primer_first_run"), "/b/bin");
   EXPECT_EQ(fixture::program_directory_of("/b/deps/primer_first_run"), "/b");
   EXPECT_EQ(fixture::program_directory_of("/b/deps.d/primer_first_run"), "/b/deps.d");
   EXPECT_EQ(fixture::program_directory_of("/b/deps/bin/primer_first_run"), "/b/deps/bin");
 }
 
-TEST_F(BinaryLookupTest, RunningProgramDirectoryIsWhereTheBuildPutsPrograms) {
+TEST_F(BinaryLookupTestOnPosix, RunningProgramDirectoryIsWhereTheBuildPutsPrograms) {
   // This test program and child_double are both built into the same directory.
   EXPECT_EQ(fixture::running_program_directory().path, fs::path(CHILD_DOUBLE_PATH).parent_path());
 }
 
 // A machine without /proc: the program's own directory cannot be known, and
 // the message says so, with the cause, instead of a bare "is unset".
-TEST_F(BinaryLookupTest, ProgramDirectoryThatCannotBeReadIsNamedWithItsCause) {
+TEST_F(BinaryLookupTestOnPosix, ProgramDirectoryThatCannotBeReadIsNamedWithItsCause) {
   const fs::path link = dir_.path() / "proc" / "self" / "exe";
   const fixture::ProgramDirectory unknown = fixture::program_directory_from_link(link);
   EXPECT_FALSE(unknown.path.has_value());
@@ -73,7 +73,7 @@ TEST_F(BinaryLookupTest, ProgramDirectoryThatCannotBeReadIsNamedWithItsCause) {
                 "help: set `QOR_BIN_EXE_yix` to the path of the yix binary");
 }
 
-TEST_F(BinaryLookupTest, VariableIsTakenUnchangedBeforeTheProgramDirectory) {
+TEST_F(BinaryLookupTestOnPosix, VariableIsTakenUnchangedBeforeTheProgramDirectory) {
   std::ofstream(dir_.path() / "yix").put('x');
   const ScopedEnv variable("QOR_BIN_EXE_yix", "relative/yix");
   const auto location = fixture::find_binary("yix", dir_.path());
@@ -84,7 +84,7 @@ TEST_F(BinaryLookupTest, VariableIsTakenUnchangedBeforeTheProgramDirectory) {
   EXPECT_EQ(location->source, fixture::BinarySource::path_variable);
 }
 
-TEST_F(BinaryLookupTest, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken) {
+TEST_F(BinaryLookupTestOnPosix, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken) {
   EXPECT_FALSE(fixture::find_binary("yix", dir_.path()).has_value());
   EXPECT_FALSE(fixture::find_binary("yix", std::nullopt).has_value());
 
@@ -97,14 +97,14 @@ TEST_F(BinaryLookupTest, WithoutVariableAnythingNamedYixBesideTheProgramIsTaken)
   EXPECT_EQ(location->source, fixture::BinarySource::beside_program);
 }
 
-TEST_F(BinaryLookupTest, UnsetVariableWithoutAnyOtherGivesTheUnitTestHint) {
+TEST_F(BinaryLookupTestOnPosix, UnsetVariableWithoutAnyOtherGivesTheUnitTestHint) {
   EXPECT_EQ(locate_failure(dir_.path()),
             "unset: `QOR_BIN_EXE_yix` is unset\n"
             "help: if this is running within a unit test, move it to an integration test to gain access to "
             "`QOR_BIN_EXE_yix`");
 }
 
-TEST_F(BinaryLookupTest, UnsetVariableListsTheBinaryNamesTheEnvironmentProvides) {
+TEST_F(BinaryLookupTestOnPosix, UnsetVariableListsTheBinaryNamesTheEnvironmentProvides) {
   const ScopedEnv first("QOR_BIN_EXE_qor", "/b/qor");
   const ScopedEnv second("QOR_BIN_EXE_yix-daemon", "/b/yix-daemon");
   EXPECT_EQ(locate_failure(std::nullopt),
@@ -112,7 +112,7 @@ TEST_F(BinaryLookupTest, UnsetVariableListsTheBinaryNamesTheEnvironmentProvides)
             "help: available binary names are \"qor\", \"yix-daemon\"");
 }
 
-TEST_F(BinaryLookupTest, PathThatIsNotARegularFileMustBeBuilt) {
+TEST_F(BinaryLookupTestOnPosix, PathThatIsNotARegularFileMustBeBuilt) {
   const fs::path missing = dir_.path() / "missing";
   const fs::path dangling = dir_.path() / "dangling";
   fs::create_symlink(missing, dangling);
@@ -132,7 +132,7 @@ TEST_F(BinaryLookupTest, PathThatIsNotARegularFileMustBeBuilt) {
             "unusable: not a regular file: " + (dir_.path() / "yix").string() + ": Is a directory (os error 21)");
 }
 
-TEST_F(BinaryLookupTest, RegularFileIsLocatedThroughALink) {
+TEST_F(BinaryLookupTestOnPosix, RegularFileIsLocatedThroughALink) {
   std::ofstream(dir_.path() / "yix-real").put('x');
   fs::create_symlink(dir_.path() / "yix-real", dir_.path() / "yix");
   EXPECT_EQ(fixture::locate_binary("yix", dir_.path()).path, dir_.path() / "yix");

@@ -15,11 +15,11 @@
 
 #include <gtest/gtest.h>
 
-#include "child_double_command.hpp"
 #include "os/unique_fd.hpp"
 #include "support/process/run_process.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/outer_bound.hpp"
+#include "unit/process/child_double_command.hpp"
 
 namespace {
 
@@ -62,9 +62,9 @@ struct ChoiceCase {
   Choice choice;
 };
 
-class StreamChoiceTest : public testing::TestWithParam<ChoiceCase> {};
+class StreamChoiceTestOnPosix : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(StreamChoiceTest, ChildSeesWhatWasChosen) {
+TEST_P(StreamChoiceTestOnPosix, ChildSeesWhatWasChosen) {
   const ChoiceCase& c = GetParam();
   const ScratchDirectory scratch;
   const fs::path report = scratch.path() / "streams";
@@ -139,11 +139,11 @@ std::vector<ChoiceCase> choice_cases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StreamChoiceTest, testing::ValuesIn(choice_cases()), unit_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, StreamChoiceTestOnPosix, testing::ValuesIn(choice_cases()), unit_test::ByLabel());
 
 // A descriptor given for an output receives what the child writes there,
 // and the runner captures nothing of it.
-TEST(StreamChoice, GivenOutputDescriptorReceivesTheBytes) {
+TEST(StreamChoiceOnPosix, GivenOutputDescriptorReceivesTheBytes) {
   const ScratchDirectory scratch;
   const fs::path file = scratch.path() / "out";
   const os::UniqueFd given(::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));

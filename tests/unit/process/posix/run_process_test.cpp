@@ -22,13 +22,13 @@
 
 #include <gtest/gtest.h>
 
-#include "child_double_command.hpp"
 #include "support/process/pipe.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/event_fd.hpp"
 #include "test_only/forked_child.hpp"
 #include "test_only/outer_bound.hpp"
 #include "test_only/process_ended.hpp"
+#include "unit/process/child_double_command.hpp"
 
 namespace {
 
@@ -77,9 +77,9 @@ struct StopCase {
   bool has_grandchild;
 };
 
-class StoppedRun : public testing::TestWithParam<StopCase> {};
+class StoppedRunOnPosix : public testing::TestWithParam<StopCase> {};
 
-TEST_P(StoppedRun, KillsTheWholeGroupAndReportsWhatCameOut) {
+TEST_P(StoppedRunOnPosix, KillsTheWholeGroupAndReportsWhatCameOut) {
   const StopCase& c = GetParam();
   unit_test::EventFd interrupt;
   StopConditions stop;
@@ -131,7 +131,7 @@ TEST_P(StoppedRun, KillsTheWholeGroupAndReportsWhatCameOut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StoppedRun,
+INSTANTIATE_TEST_SUITE_P(Cases, StoppedRunOnPosix,
                          testing::Values(StopCase{"hanging_child_at_deadline", "hang", Stop::deadline,
                                                   StopReason::deadline, true, true, false},
                                          StopCase{"grandchild_holding_stdout_at_deadline", "grandchild", Stop::deadline,
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppedRun,
                                                   StopReason::deadline, false, false, false}),
                          unit_test::ByLabel());
 
-TEST(RunProcess, RunEndingByItselfLeavesNothingOfItsGroup) {
+TEST(RunProcessOnPosix, RunEndingByItselfLeavesNothingOfItsGroup) {
   const CompletedProcess completed = fixture::process::run_process(child_double("grandchild_detached exit=4"), "",
                                                                    StopConditions{Clock::now() + OUTER_BOUND, -1});
   EXPECT_TRUE(WIFEXITED(completed.wait_status) && WEXITSTATUS(completed.wait_status) == 4) << completed.wait_status;
@@ -159,7 +159,7 @@ TEST(RunProcess, RunEndingByItselfLeavesNothingOfItsGroup) {
   EXPECT_TRUE(ends_soon(*pid)) << "grandchild " << *pid << " outlived the run";
 }
 
-TEST(RunProcess, WithinItsLimitsARunReturnsAllItsOutput) {
+TEST(RunProcessOnPosix, WithinItsLimitsARunReturnsAllItsOutput) {
   const std::string input(1 << 20, 'i');
   const CompletedProcess completed = fixture::process::run_process(child_double("flood=2 echo"), input,
                                                                    StopConditions{Clock::now() + OUTER_BOUND, -1});
@@ -183,11 +183,11 @@ struct CancelCase {
   int stream;
 };
 
-class CancelledRun : public testing::TestWithParam<CancelCase> {};
+class CancelledRunOnPosix : public testing::TestWithParam<CancelCase> {};
 
 constexpr int INTERRUPTED_TRIES = 40;
 
-TEST_P(CancelledRun, KeepsWhatThePipeHeld) {
+TEST_P(CancelledRunOnPosix, KeepsWhatThePipeHeld) {
   const CancelCase& c = GetParam();
   for (int attempt = 0; attempt < (c.by_interrupt ? INTERRUPTED_TRIES : 1); ++attempt) {
     SCOPED_TRACE(testing::Message() << "attempt " << attempt);
@@ -220,7 +220,7 @@ TEST_P(CancelledRun, KeepsWhatThePipeHeld) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CancelledRun,
+INSTANTIATE_TEST_SUITE_P(Cases, CancelledRunOnPosix,
                          testing::Values(CancelCase{"interrupted", true, 1}, CancelCase{"at_deadline", false, 1},
                                          CancelCase{"interrupted_stderr", true, 2},
                                          CancelCase{"at_deadline_stderr", false, 2}),
@@ -236,9 +236,9 @@ struct LateOutputCase {
   const char* expected_stderr;
 };
 
-class LateOutput : public testing::TestWithParam<LateOutputCase> {};
+class LateOutputOnPosix : public testing::TestWithParam<LateOutputCase> {};
 
-TEST_P(LateOutput, WaitsForAGrandchildThatStillHoldsAnOutput) {
+TEST_P(LateOutputOnPosix, WaitsForAGrandchildThatStillHoldsAnOutput) {
   const LateOutputCase& c = GetParam();
   const CompletedProcess completed = fixture::process::run_process(child_double(c.actions), "");
   EXPECT_EQ(completed.wait_status, 0);
@@ -246,14 +246,14 @@ TEST_P(LateOutput, WaitsForAGrandchildThatStillHoldsAnOutput) {
   EXPECT_EQ(completed.stderr_bytes, c.expected_stderr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LateOutput,
+INSTANTIATE_TEST_SUITE_P(Cases, LateOutputOnPosix,
                          testing::Values(LateOutputCase{"holding_stdout", "close=2 late_grandchild=300", "late\n", ""},
                                          LateOutputCase{"holding_stderr", "close=1 late_grandchild=300", "", "late\n"}),
                          unit_test::ByLabel());
 
 // Output past the bound is read and dropped, so the child runs to its end
 // (it would block on a full pipe otherwise), and the result says how much.
-TEST(RunProcess, OutputPastTheBoundIsCutCountedAndDrained) {
+TEST(RunProcessOnPosix, OutputPastTheBoundIsCutCountedAndDrained) {
   constexpr std::size_t limit = 1000;
   RunOptions options;
   options.capture_limit = limit;
@@ -268,7 +268,7 @@ TEST(RunProcess, OutputPastTheBoundIsCutCountedAndDrained) {
 
 // A child that writes without end is drained without end: the deadline
 // still ends the run, and what was kept stays within the bound.
-TEST(RunProcess, EndlessOutputIsDrainedUntilTheDeadline) {
+TEST(RunProcessOnPosix, EndlessOutputIsDrainedUntilTheDeadline) {
   constexpr std::size_t limit = 4096;
   RunOptions options;
   options.capture_limit = limit;
@@ -292,7 +292,7 @@ TEST(RunProcess, EndlessOutputIsDrainedUntilTheDeadline) {
 // waited for the deadline would come back with it, a long time later. The
 // deadline is far beyond any start-up on a loaded machine, and the run has
 // to end within a third of it.
-TEST(RunProcess, ChildWithoutOutputPipesIsSeenToExitLongBeforeTheDeadline) {
+TEST(RunProcessOnPosix, ChildWithoutOutputPipesIsSeenToExitLongBeforeTheDeadline) {
   constexpr std::chrono::seconds far_deadline{45};
   RunOptions options;
   options.standard_input = StreamChoice::null_device();
@@ -312,7 +312,7 @@ TEST(RunProcess, ChildWithoutOutputPipesIsSeenToExitLongBeforeTheDeadline) {
   EXPECT_LT(took, far_deadline / 3) << std::chrono::duration_cast<milliseconds>(took).count() << " ms";
 }
 
-TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {
+TEST(RunProcessOnPosix, InputForAStreamThatIsNoPipeIsRefused) {
   RunOptions options;
   options.input = "x";
   options.standard_input = StreamChoice::null_device();
@@ -324,7 +324,7 @@ TEST(RunProcess, InputForAStreamThatIsNoPipeIsRefused) {
 // (SIGTTIN, until the deadline): it has no controlling terminal, so opening
 // /dev/tty fails at once. The forked child puts itself where a test program
 // run from a shell is: in a session with a terminal.
-TEST(RunProcessTest, ChildThatReadsTheTerminalFindsNoneAndIsNotStopped) {
+TEST(RunProcessTestOnPosix, ChildThatReadsTheTerminalFindsNoneAndIsNotStopped) {
   const int status = unit_test::exit_status_of_forked([] {
     if (::setsid() < 0) return 2;
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
