@@ -123,7 +123,6 @@ TEST_P(RemoveTreeLinksOnWindows, RemovesTheLinkAndNeverWhatItPointsTo) {
   const fs::path outside = scratch.path() / "outside";
   fs::create_directory(outside);
   make_file(outside / "keep");
-  make_read_only(outside / "keep");
   const fs::path root = scratch.path() / "tree";
   fs::create_directory(root);
   std::error_code error;
@@ -143,6 +142,9 @@ TEST_P(RemoveTreeLinksOnWindows, RemovesTheLinkAndNeverWhatItPointsTo) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     GTEST_SKIP() << "the link does not show as a reparse point on this system";
   }
+  // Read-only, as the removal would make it removable were it to follow
+  // the link.
+  make_read_only(outside / "keep");
   remove_tree(root);
   EXPECT_FALSE(fs::exists(root));
   EXPECT_TRUE(fs::exists(outside / "keep"));
