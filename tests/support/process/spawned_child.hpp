@@ -114,7 +114,7 @@ class [[nodiscard]] SpawnedChild final {
 // this build starts children: "posix_spawn", or "posix_spawnp" when
 // `search_path`; "execve" and "execvp" where a child is started by fork and
 // exec (a <spawn.h> without POSIX_SPAWN_SETSID); "CreateProcessW" on Windows,
-// or "SearchPathW" for a program looked up in PATH and not found there.
+// also for a program looked up in PATH and not found there.
 [[nodiscard]] std::string_view spawn_call(bool search_path) noexcept;
 
 }  // namespace fixture::process
