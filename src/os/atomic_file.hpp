@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/directory_lock.hpp"
+
 namespace os {
 
 // A temporary is named by its writer's prefix and six random letters and
@@ -24,14 +26,18 @@ namespace os {
 // for the new file and its target is left alone. The new file gets the mode
 // open(..., 0666) gives under the caller's umask. Throws std::system_error
 // naming the step and the path; the temporary file is removed on failure.
+// On Windows the rename is MoveFileExW(MOVEFILE_REPLACE_EXISTING |
+// MOVEFILE_WRITE_THROUGH), which readers that opened the file without
+// FILE_SHARE_DELETE refuse: it is tried again for about a second, then
+// reported as the refusal it is.
 void replace_file_atomically(const std::filesystem::path& directory, std::string_view name, std::string_view content,
                              std::string_view temporary_prefix);
 
-// Removes, from the directory open at `directory_fd`, every entry that has
-// the form of a temporary with `temporary_prefix` (the prefix and six
-// letters or digits). Only safe while no writer is at work in the
-// directory, that is, under the lock that every writer takes. Errors are
-// ignored: a leftover that cannot be removed costs nothing but its bytes.
-void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefix) noexcept;
+// Removes, from the directory that `lock` holds, every entry that has the
+// form of a temporary with `temporary_prefix` (the prefix and six letters
+// or digits). Only safe while no writer is at work in the directory, that
+// is, under the lock that every writer takes. Errors are ignored: a
+// leftover that cannot be removed costs nothing but its bytes.
+void remove_stale_temporaries(const DirectoryLock& lock, std::string_view temporary_prefix) noexcept;
 
 }  // namespace os

@@ -7,13 +7,17 @@
 namespace os {
 
 // What the system adds to a program's name to name its file: nothing on the
-// POSIX systems.
+// POSIX systems, ".exe" on Windows.
+#if defined(_WIN32)
+inline constexpr std::string_view EXECUTABLE_SUFFIX = ".exe";
+#else
 inline constexpr std::string_view EXECUTABLE_SUFFIX = "";
+#endif
 
 // The running program's file, links resolved, as the system tells it: the
 // link /proc/self/exe on Linux (and on any other system with nothing
 // better), _NSGetExecutablePath on macOS, sysctl's KERN_PROC_PATHNAME on
-// FreeBSD, NetBSD and DragonFly. Throws std::system_error naming what could
+// FreeBSD, NetBSD and DragonFly, GetModuleFileNameW on Windows. Throws std::system_error naming what could
 // not be read and why, e.g. "cannot read /proc/self/exe: No such file or
 // directory" where no /proc is mounted.
 [[nodiscard]] std::filesystem::path running_program_path();

@@ -11,9 +11,27 @@
 
 namespace os {
 
+// The signals sent from outside whose default action ends the process,
+// which a program that cleans up after itself takes as an interruption. On
+// POSIX: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGXCPU. Left out: the signals of the program's own
+// faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS), which
+// must stop it where it is; SIGPIPE and SIGXFSZ, which a program that
+// writes reports ignores so that they come back as write errors; SIGKILL
+// and SIGSTOP, which cannot be caught. On Windows, where the console sends
+// events instead: SIGINT (Ctrl+C), SIGBREAK (Ctrl+Break) and SIGTERM (the
+// console closed, the user logging off, the system shutting down).
+[[nodiscard]] std::span<const int> interrupting_signals() noexcept;
+
 class SignalSource;
 struct SignalMask;
 
+// On Windows the signals are the console's events: the wait installs a
+// console control handler, which hands each event of the set (as the signal
+// interrupting_signals() names for it) to the wait's thread, and tells the
+// system it was handled; the others go on to the next handler. Nothing is
+// blocked there, and an event that comes once the wait has stopped takes
+// the system's default action (the process ends).
 class [[nodiscard]] SignalWait final {
  public:
   // Blocks those of `signals` that are not ignored in the calling thread, and

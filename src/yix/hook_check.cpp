@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "os/directory_lock.hpp"
+#include "os/path_text.hpp"
 #include "text/utf8.hpp"
 #include "yix/diagnostic.hpp"
 #include "yix/hook_record.hpp"
@@ -112,7 +113,7 @@ std::string lost_primer_warning(int error_number, const HookSettings& settings) 
                                  : std::string(std::strerror(error_number));
   std::string remedy = "the sentinel records it as shown";
   if (settings.plugin_home) {
-    remedy += "; delete " + (*settings.plugin_home / SENTINEL_FILE_NAME).string() + " to be offered it again";
+    remedy += "; delete " + os::utf8_of(*settings.plugin_home / SENTINEL_FILE_NAME) + " to be offered it again";
   }
   return warning_line(COMMAND, "the primer could not be written to standard output", reason + "; " + remedy);
 }

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "os/environment.hpp"
 #include "os/process_start.hpp"
 #include "os/standard_streams.hpp"
 #include "os/timed_write.hpp"
@@ -86,7 +87,7 @@ int answer_hook_check(const std::vector<std::string>& unknown_arguments, bool ou
                                  listed + "; this yix may be older than the host that runs it");
   }
   const yix::RecordInput input = yix::read_record_input(os::STANDARD_INPUT);
-  yix::HookSettings settings = yix::read_settings([](const char* name) { return std::getenv(name); });
+  yix::HookSettings settings = yix::read_settings(os::environment_variable);
   settings.output_closed = output_closed;
   const yix::HookReply reply = yix::hook_check(input, settings);
   warnings += reply.err;
@@ -232,6 +233,10 @@ int main(int argc, char** argv) {
   // where it happens, as EPIPE or EFBIG: the sentinel's temporary file is
   // removed and the warning says why.
   os::ignore_write_failure_signals();
-  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  // UTF-8 on every platform: a name or an option is compared and echoed as
+  // the user typed it.
+  const std::vector<std::string> given = os::utf8_arguments(argc, argv);
+  const std::vector<std::string_view> arguments(given.begin() + std::min<std::ptrdiff_t>(std::ssize(given), 1),
+                                                given.end());
   return answer(arguments, closed.output);
 }

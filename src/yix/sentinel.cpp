@@ -5,6 +5,7 @@
 #include "os/atomic_file.hpp"
 #include "os/directory_lock.hpp"
 #include "os/file.hpp"
+#include "os/path_text.hpp"
 #include "os/read_file.hpp"
 #include "os/system_call.hpp"
 #include "text/json.hpp"
@@ -19,7 +20,7 @@ bool records(const std::filesystem::path& home, std::string_view version) {
 }
 
 void create_home_if_missing(const std::filesystem::path& home) {
-  if (!os::create_directory_if_missing(home)) throw os::os_error(errno, "create plugin home " + home.string());
+  if (!os::create_directory_if_missing(home)) throw os::os_error(errno, "create plugin home " + os::utf8_of(home));
 }
 
 }  // namespace
@@ -59,7 +60,7 @@ Claim claim_sentinel(const std::filesystem::path& home, std::string_view version
   // Writers create temporaries only under this lock, so any found now
   // belong to writers that died before their rename.
   const std::string temporaries = os::temporary_prefix_of(SENTINEL_FILE_NAME);
-  os::remove_stale_temporaries(lock.fd(), temporaries);
+  os::remove_stale_temporaries(lock, temporaries);
   // Another run may have claimed while this one waited for the lock.
   if (records(home, version)) return Claim::already_recorded;
   os::replace_file_atomically(home, SENTINEL_FILE_NAME, content, temporaries);

@@ -1,5 +1,6 @@
 #include "yix/settings.hpp"
 
+#include "os/path_text.hpp"
 #include "yix/names.hpp"
 
 #ifndef QOR_YIX_VERSION
@@ -9,9 +10,9 @@
 namespace yix {
 namespace {
 
-std::optional<std::string_view> non_empty(const char* value) {
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string_view(value);
+std::optional<std::string> non_empty(std::optional<std::string> value) {
+  if (!value || value->empty()) return std::nullopt;
+  return value;
 }
 
 }  // namespace
@@ -20,12 +21,12 @@ std::string_view build_version() noexcept { return QOR_YIX_VERSION; }
 
 HookSettings read_settings(const EnvLookup& getenv) {
   HookSettings settings;
-  settings.running_version = std::string(non_empty(getenv(VERSION_OVERRIDE_VARIABLE)).value_or(build_version()));
+  settings.running_version = non_empty(getenv(VERSION_OVERRIDE_VARIABLE)).value_or(std::string(build_version()));
 
   if (const auto home = non_empty(getenv(PLUGIN_HOME_VARIABLE))) {
-    settings.plugin_home = std::filesystem::path(*home);
+    settings.plugin_home = os::path_from_utf8(*home);
   } else if (const auto user_home = non_empty(getenv(USER_HOME_VARIABLE))) {
-    settings.plugin_home = std::filesystem::path(*user_home) / ".qor";
+    settings.plugin_home = os::path_from_utf8(*user_home) / ".qor";
   }
 
   // The relay that sets the guard uses "1"; any other non-empty value except

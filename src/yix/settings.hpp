@@ -26,8 +26,9 @@ struct HookSettings {
   bool output_closed = false;
 };
 
-// Looks a variable up; nullptr when it is unset. std::getenv in production.
-using EnvLookup = std::function<const char*(const char*)>;
+// Looks a variable up; nothing when it is unset. os::environment_variable
+// in production.
+using EnvLookup = std::function<std::optional<std::string>(std::string_view)>;
 
 // Reads the settings:
 // - running_version: QOR_OVERRIDE_PKG_VERSION when set and non-empty, else

@@ -6,8 +6,9 @@
 # 0 failed" and exits 0.
 #
 #   cmake -D PROGRAM=<program> -D NAME=<test> -D TEST_TIMEOUT=<s> -D WAIT_LIMIT=<s>
-#         -P run_one_primer_test.cmake
+#         [-D EMULATOR=<program>] -P run_one_primer_test.cmake
 #
+# EMULATOR, when given, runs the program (a Windows program under wine).
 # TEST_TIMEOUT goes to the program as --test-timeout, so a hook that hangs
 # is killed by the program itself with its process group and the test fails
 # with its own message. WAIT_LIMIT bounds the program as a whole, should it
@@ -19,12 +20,29 @@ foreach(variable IN ITEMS PROGRAM NAME TEST_TIMEOUT WAIT_LIMIT)
   endif()
 endforeach()
 
-execute_process(
-  COMMAND "${PROGRAM}" --exact "${NAME}" --test-timeout "${TEST_TIMEOUT}" --color never
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err
-  RESULT_VARIABLE status
-  TIMEOUT ${WAIT_LIMIT})
+if(NOT DEFINED EMULATOR OR EMULATOR STREQUAL "")
+  execute_process(
+    COMMAND "${PROGRAM}" --exact "${NAME}" --test-timeout "${TEST_TIMEOUT}" --color never
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err
+    RESULT_VARIABLE status
+    TIMEOUT ${WAIT_LIMIT})
+else()
+  # Through files, so that the wait ends with the program: an emulator that
+  # starts services of its own (wine's, when its server had ended) hands them
+  # the program's output, and a pipe would stay open as long as they run.
+  set(output_base "${CMAKE_CURRENT_BINARY_DIR}/primer_first_run.${NAME}")
+  execute_process(
+    COMMAND ${EMULATOR} "${PROGRAM}" --exact "${NAME}" --test-timeout "${TEST_TIMEOUT}" --color never
+    OUTPUT_FILE "${output_base}.out"
+    ERROR_FILE "${output_base}.err"
+    RESULT_VARIABLE status
+    TIMEOUT ${WAIT_LIMIT})
+  file(READ "${output_base}.out" out)
+  file(READ "${output_base}.err" err)
+  file(REMOVE "${output_base}.out" "${output_base}.err")
+  string(REPLACE "\r\n" "\n" out "${out}")
+endif()
 
 # What the program said stays in ctest's log, on failure and on success.
 message("${out}")

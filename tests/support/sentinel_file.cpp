@@ -7,6 +7,7 @@
 #include "os/read_file.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
+#include "support/path_text.hpp"
 #include "text/json.hpp"
 #include "text/utf8.hpp"
 
@@ -19,9 +20,9 @@ std::filesystem::path sentinel_path(const std::filesystem::path& home) { return 
 // interruptions. Throws std::system_error naming the call and the path.
 void write_file(const std::filesystem::path& path, std::string_view content) {
   const os::UniqueFd file = os::open_for_writing(path, os::WriteMode::keep);
-  os::check_errno(file.get(), "open " + path.string());
-  if (!os::truncate_to_empty(file.get())) throw os::os_error(errno, "truncate " + path.string());
-  if (!os::write_all(file.get(), content)) throw os::os_error(errno, "write " + path.string());
+  os::check_errno(file.get(), "open " + path_text(path));
+  if (!os::truncate_to_empty(file.get())) throw os::os_error(errno, "truncate " + path_text(path));
+  if (!os::write_all(file.get(), content)) throw os::os_error(errno, "write " + path_text(path));
 }
 
 }  // namespace

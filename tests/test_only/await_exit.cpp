@@ -14,8 +14,8 @@
 namespace unit_test {
 
 bool await_exit(const fixture::process::SpawnedChild& child, os::Deadline deadline) {
-  if (child.exit_fd() >= 0) {
-    pollfd entry{child.exit_fd(), POLLIN, 0};
+  if (child.exit_handle() >= 0) {
+    pollfd entry{child.exit_handle(), POLLIN, 0};
     const int ready = os::wait_ready(std::span(&entry, 1), deadline);
     if (ready < 0) throw os::os_error(errno, "poll");
     return ready > 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Waiting for a started child to exit, without reaping it: for the tests
 // that start a child with spawn() and watch it themselves, through the
-// child's public exit_fd() and exited().
+// child's public exit_handle() and exited().
 
 #include "os/timed_write.hpp"
 #include "support/process/spawned_child.hpp"

@@ -4,25 +4,18 @@
 // when the owner lets it go.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cerrno>
 #include <filesystem>
-#include <string>
 #include <system_error>
 
-#include "os/system_call.hpp"
+#include "os/file.hpp"
 
 namespace unit_test {
 
 class [[nodiscard]] ScratchDir {
  public:
-  // Throws std::system_error naming mkdtemp and the template.
-  ScratchDir() {
-    std::string name = (std::filesystem::temp_directory_path() / "unit_test.XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) throw os::os_error(errno, "mkdtemp " + name);
-    path_ = name;
-  }
+  // Throws std::system_error naming the call that failed and the path.
+  ScratchDir() : path_(os::create_private_directory(std::filesystem::temp_directory_path(), "unit_test.")) {}
   // A directory that cannot be removed fails the running test, naming it.
   ~ScratchDir() {
     std::error_code error;

@@ -230,12 +230,10 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   }
   // While the harness runs, a closed standard output (or a child's closed
   // pipe) and a file past the file-size limit are write errors to report
-  // (EPIPE, EFBIG), not signals that kill the process and orphan a hook.
-  const os::ScopedSignalDisposition sigpipe_ignored(SIGPIPE, SIG_IGN);
-  const os::ScopedSignalDisposition sigxfsz_ignored(SIGXFSZ, SIG_IGN);
-  // A parent may leave SIGCHLD ignored; the kernel would then reap every
+  // (EPIPE, EFBIG), not signals that kill the process and orphan a hook; and
+  // a parent that left SIGCHLD ignored cannot have the kernel reap every
   // hook before the runner could wait for it and learn its exit status.
-  const os::ScopedSignalDisposition sigchld_default(SIGCHLD, SIG_DFL);
+  const os::ScopedRunnerDispositions runner_dispositions;
   // What the program printed through stdio before handing over must come
   // before the report, which bypasses stdio.
   std::fflush(stdout);

@@ -4,32 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <memory>
 #include <string>
 
-#include "os/random_bytes.hpp"
+#include "os/posix/directory_hold.hpp"
 #include "os/system_call.hpp"
+#include "os/temporary_name.hpp"
 #include "os/unique_fd.hpp"
 
 namespace os {
 namespace {
-
-constexpr std::string_view SUFFIX_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr std::size_t SUFFIX_LENGTH = 6;
-// Names taken by chance are tried again; after this many something else is
-// wrong (a full directory of temporaries), and the last error is reported.
-constexpr int MAX_NAME_TRIES = 100;
-
-std::string random_suffix() {
-  std::array<unsigned char, SUFFIX_LENGTH> random{};
-  os::fill_random(random);
-  std::string suffix;
-  for (const unsigned char byte : random) suffix += SUFFIX_ALPHABET[byte % SUFFIX_ALPHABET.size()];
-  return suffix;
-}
 
 // Removes the temporary file unless it has been renamed into place.
 class [[nodiscard]] TemporaryFile {
@@ -38,8 +23,8 @@ class [[nodiscard]] TemporaryFile {
   // anything that already exists, link or not), with mode 0666 less the
   // umask, as any file the user creates (mkstemp would force 0600).
   TemporaryFile(const std::filesystem::path& directory, std::string_view prefix) {
-    for (int attempt = 0; attempt < MAX_NAME_TRIES; ++attempt) {
-      path_ = (directory / (std::string(prefix) + random_suffix())).string();
+    for (int attempt = 0; attempt < MAX_TEMPORARY_NAME_TRIES; ++attempt) {
+      path_ = (directory / (std::string(prefix) + random_temporary_suffix())).string();
       fd_ = os::UniqueFd(
           os::retry_on_eintr([&] { return ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
       if (fd_.valid()) return;
@@ -65,12 +50,6 @@ class [[nodiscard]] TemporaryFile {
   bool renamed_ = false;
 };
 
-bool is_temporary_of(std::string_view entry, std::string_view prefix) {
-  if (entry.size() != prefix.size() + SUFFIX_LENGTH || !entry.starts_with(prefix)) return false;
-  return std::ranges::all_of(entry.substr(prefix.size()),
-                             [](char c) { return SUFFIX_ALPHABET.find(c) != std::string_view::npos; });
-}
-
 struct DirCloser {
   void operator()(DIR* directory) const noexcept { ::closedir(directory); }
 };
@@ -94,7 +73,8 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
   temporary.mark_renamed();
 }
 
-void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefix) noexcept {
+void remove_stale_temporaries(const DirectoryLock& lock, std::string_view temporary_prefix) noexcept {
+  const int directory_fd = lock.hold().directory.get();
   // A descriptor of its own for the listing: readdir moves the offset of the
   // open file description, which a dup() would share with the caller's.
   const int listing_fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -105,7 +85,7 @@ void remove_stale_temporaries(int directory_fd, std::string_view temporary_prefi
     return;
   }
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (is_temporary_of(entry->d_name, temporary_prefix)) ::unlinkat(directory_fd, entry->d_name, 0);
+    if (is_temporary_name(entry->d_name, temporary_prefix)) ::unlinkat(directory_fd, entry->d_name, 0);
   }
 }
 

@@ -8,17 +8,21 @@
 #include <string>
 #include <thread>
 
+#include "os/posix/directory_hold.hpp"
 #include "os/system_call.hpp"
 
 namespace os {
 
 DirectoryLock::DirectoryLock(const std::filesystem::path& directory, std::chrono::milliseconds timeout)
-    : fd_(retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })) {
-  if (!fd_.valid()) throw os_error(errno, "open directory " + directory.string());
+    : directory_(directory), hold_(std::make_unique<Hold>()) {
+  hold_->directory =
+      UniqueFd(retry_on_eintr([&] { return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+  const int fd = hold_->directory.get();
+  if (fd < 0) throw os_error(errno, "open directory " + directory.string());
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   std::chrono::milliseconds pause{1};
   for (;;) {
-    if (retry_on_eintr([&] { return ::flock(fd_.get(), LOCK_EX | LOCK_NB); }) == 0) return;
+    if (retry_on_eintr([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) return;
     if (errno != EWOULDBLOCK) throw os_error(errno, "lock directory " + directory.string());
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
@@ -29,5 +33,7 @@ DirectoryLock::DirectoryLock(const std::filesystem::path& directory, std::chrono
     pause = std::min(pause * 2, std::chrono::milliseconds{20});
   }
 }
+
+DirectoryLock::~DirectoryLock() = default;
 
 }  // namespace os

@@ -8,10 +8,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <new>
 
 #include "os/system_call.hpp"
 
 namespace os {
+
+std::vector<std::string> utf8_arguments(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
 
 void ignore_write_failure_signals() noexcept {
   (void)std::signal(SIGPIPE, SIG_IGN);
@@ -56,15 +61,31 @@ ClosedStandardStreams fill_closed_standard_streams() noexcept {
   return closed;
 }
 
-ScopedSignalDisposition::ScopedSignalDisposition(int signal, void (*handler)(int)) noexcept : signal_(signal) {
+struct ScopedSignalDisposition::Previous {
+  struct sigaction action {};
+};
+
+ScopedSignalDisposition::ScopedSignalDisposition(int signal, void (*handler)(int)) noexcept
+    : signal_(signal), previous_(new (std::nothrow) Previous) {
+  if (!previous_) return;
   struct sigaction wanted {};
   wanted.sa_handler = handler;
   ::sigemptyset(&wanted.sa_mask);
-  saved_ = ::sigaction(signal, &wanted, &previous_) == 0;
+  if (::sigaction(signal, &wanted, &previous_->action) != 0) previous_.reset();
 }
 
 ScopedSignalDisposition::~ScopedSignalDisposition() {
-  if (saved_) ::sigaction(signal_, &previous_, nullptr);
+  if (previous_) ::sigaction(signal_, &previous_->action, nullptr);
 }
+
+struct ScopedRunnerDispositions::Held {
+  ScopedSignalDisposition pipe_ignored{SIGPIPE, SIG_IGN};
+  ScopedSignalDisposition file_size_ignored{SIGXFSZ, SIG_IGN};
+  ScopedSignalDisposition child_default{SIGCHLD, SIG_DFL};
+};
+
+ScopedRunnerDispositions::ScopedRunnerDispositions() noexcept : held_(new (std::nothrow) Held) {}
+
+ScopedRunnerDispositions::~ScopedRunnerDispositions() = default;
 
 }  // namespace os

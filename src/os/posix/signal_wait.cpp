@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,12 @@ class [[nodiscard]] MaskRestorer {
 };
 
 }  // namespace
+
+std::span<const int> interrupting_signals() noexcept {
+  static constexpr std::array<int, 10> SIGNALS = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                                                  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+  return SIGNALS;
+}
 
 sigset_t signal_set(std::span<const int> signals) noexcept {
   sigset_t set;

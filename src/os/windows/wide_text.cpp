@@ -27,4 +27,6 @@ std::string to_utf8(std::wstring_view wide) {
   return utf8;
 }
 
+std::string utf8_path(const std::filesystem::path& path) { return to_utf8(path.native()); }
+
 }  // namespace os

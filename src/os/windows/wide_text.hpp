@@ -2,6 +2,7 @@
 // Win32 speaks UTF-16; this project speaks UTF-8. The conversions between
 // them at the calls' edge.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,9 @@ namespace os {
 
 // `wide` as UTF-8. A lone surrogate becomes U+FFFD.
 [[nodiscard]] std::string to_utf8(std::wstring_view wide);
+
+// A path as UTF-8, for messages: path::string() would convert it to the
+// ANSI code page, which may not hold every character of the name.
+[[nodiscard]] std::string utf8_path(const std::filesystem::path& path);
 
 }  // namespace os

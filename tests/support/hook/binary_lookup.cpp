@@ -1,7 +1,6 @@
 #include "support/hook/binary_lookup.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -10,6 +9,7 @@
 #include "os/file_status.hpp"
 #include "os/program_path.hpp"
 #include "os/system_call.hpp"
+#include "support/path_text.hpp"
 
 namespace fixture {
 
@@ -44,14 +44,14 @@ ProgramDirectory running_program_directory() { return directory_of_program_found
 
 std::optional<BinaryLocation> find_binary(std::string_view name, const ProgramDirectory& program_directory) {
   const std::string variable = binary_path_variable(name);
-  if (const char* value = std::getenv(variable.c_str())) {
-    if (*value == '\0') {
+  if (const std::optional<std::string> value = os::environment_variable(variable)) {
+    if (value->empty()) {
       throw BinaryUnsetError(
           fmt::format("`{0}` is set but empty\nhelp: set `{0}` to the path of the {1} binary, or "
                       "unset it to use the {1} beside this program",
                       variable, name));
     }
-    return BinaryLocation{value, BinarySource::path_variable};
+    return BinaryLocation{text_path(*value), BinarySource::path_variable};
   }
   if (!program_directory.path) return std::nullopt;
 
@@ -92,11 +92,11 @@ std::string binary_unset_message(std::string_view name, std::string_view program
 
 void require_regular_file(const std::filesystem::path& path) {
   const std::optional<os::FileStatus> status = os::file_status(path);
-  if (!status) throw os::os_error(errno, "stat " + path.string());
+  if (!status) throw os::os_error(errno, "stat " + path_text(path));
   if (status->kind == os::FileKind::regular) return;
   // EACCES is what execve() would answer for any other kind of file.
   const int error_number = status->kind == os::FileKind::directory ? EISDIR : EACCES;
-  throw os::os_error(error_number, "not a regular file: " + path.string());
+  throw os::os_error(error_number, "not a regular file: " + path_text(path));
 }
 
 BinaryLocation locate_binary(std::string_view name, const ProgramDirectory& program_directory) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/path_text.hpp"
 #include "support/plugin_variables.hpp"
 #include "support/test_frame.hpp"
 
@@ -28,7 +29,7 @@ void record(EnvChanges& changes, std::string_view name, std::optional<std::strin
 
 EnvChanges environment_changes(const std::filesystem::path& home, const EnvPairs& extra_env) {
   EnvChanges changes;
-  const std::string home_text = home.string();
+  const std::string home_text = path_text(home);
   for (const std::string_view name :
        {PLUGIN_HOME_VARIABLE, PLUGIN_ROOT_VARIABLE, std::string_view("HOME"), std::string_view("USERPROFILE")}) {
     record(changes, name, home_text);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "os/read_file.hpp"
+#include "support/path_text.hpp"
 #include "support/sentinel_file.hpp"
 
 namespace fixture {
@@ -24,7 +25,7 @@ EntryKind kind_of(fs::file_type type) {
 
 HomeEntry entry_of(const fs::directory_entry& entry) {
   std::error_code error;
-  HomeEntry kept{entry.path().filename().string(), kind_of(entry.symlink_status(error).type()), 0};
+  HomeEntry kept{path_text(entry.path().filename()), kind_of(entry.symlink_status(error).type()), 0};
   if (kept.kind == EntryKind::regular) {
     const std::uintmax_t size = entry.file_size(error);
     kept.size = error ? 0 : size;
@@ -66,7 +67,7 @@ HomeSnapshot take_home_snapshot(const fs::path& home) {
     // Non-blocking and bounded: a FIFO or a link to /dev/zero reads as nothing.
     snapshot.sentinel_bytes = os::read_file(sentinel, SENTINEL_READ_LIMIT);
     if (snapshot.sentinel->kind == EntryKind::symlink) {
-      snapshot.sentinel_link_target = fs::read_symlink(sentinel, error).string();
+      snapshot.sentinel_link_target = path_text(fs::read_symlink(sentinel, error));
     }
   }
   return snapshot;

@@ -27,7 +27,8 @@ struct HookRun {
   BinaryLocation binary;
   // The launcher variable's value, when the binary was started through it.
   std::optional<std::string> launcher;
-  // The program started and its arguments, as given to posix_spawn.
+  // The program started and its arguments, as given to the system's start
+  // (posix_spawn, CreateProcessW).
   std::vector<std::string> command_line;
   // What the fixture set and removed in the child's environment; the rest
   // of it was the test process's own and is never shown.

@@ -5,6 +5,7 @@
 #include "harness/debug_form.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/reproduce_command.hpp"
+#include "support/path_text.hpp"
 #include "text/shell_quote.hpp"
 #include "text/terminal_safe.hpp"
 #include "text/utf8.hpp"
@@ -176,7 +177,7 @@ std::string format_transcript(const HookRun& run) {
   std::string transcript = fmt::format("=== yix hook-check: {}\n", status_line(run));
   transcript += fmt::format("command: {}\n", shown_command_line(run.command_line));
   transcript +=
-      fmt::format("binary: {} ({})\n", shown_command_line({run.binary.path.string()}),
+      fmt::format("binary: {} ({})\n", shown_command_line({path_text(run.binary.path)}),
                   run.binary.source == BinarySource::path_variable ? fmt::format("from {}", binary_path_variable("yix"))
                                                                    : std::string("beside the program"));
   if (run.launcher) {

@@ -1,7 +1,9 @@
 #include "support/hook/launcher.hpp"
 
-#include <cstdlib>
 #include <iterator>
+
+#include "os/environment.hpp"
+#include "support/path_text.hpp"
 
 namespace fixture {
 
@@ -28,10 +30,7 @@ std::vector<std::string> split_at_single_spaces(std::string_view text) {
   }
 }
 
-std::optional<std::string> launcher_from_environment() {
-  if (const char* value = std::getenv(launcher_variable_name().c_str())) return std::string(value);
-  return std::nullopt;
-}
+std::optional<std::string> launcher_from_environment() { return os::environment_variable(launcher_variable_name()); }
 
 process::Command launch_command(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
                                 const std::optional<std::string>& launcher) {
@@ -41,9 +40,9 @@ process::Command launch_command(const std::filesystem::path& binary, const std::
     command.program = std::move(pieces.front());
     command.search_path = true;
     command.arguments.assign(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
-    command.arguments.push_back(binary.string());
+    command.arguments.push_back(path_text(binary));
   } else {
-    command.program = binary.string();
+    command.program = path_text(binary);
   }
   command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
   return command;

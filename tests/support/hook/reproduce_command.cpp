@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/path_text.hpp"
 #include "support/sentinel_file.hpp"
 #include "text/shell_quote.hpp"
 
@@ -67,9 +68,9 @@ std::string reproduce_command(const HookRun& run) {
     steps.push_back(std::move(sentinel));
   if (run.home_before.perch) steps.push_back(fmt::format("mkdir -- {}/{}", NEW_HOME, PERCH_DIRECTORY_NAME));
   if (!run.working_directory.empty())
-    steps.push_back(fmt::format("cd -- {}", words.word(run.working_directory.string())));
+    steps.push_back(fmt::format("cd -- {}", words.word(path_text(run.working_directory))));
   std::string hook = fmt::format("printf {} | env -i PATH=\"$PATH\"", text::printf_format(run.stdin_bytes));
-  const std::string home = run.home.string();
+  const std::string home = path_text(run.home);
   for (const EnvChange& change : run.environment) {
     if (change.value) hook += ' ' + assignment(change, home, words);
   }

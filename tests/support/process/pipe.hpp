@@ -1,5 +1,7 @@
 #pragma once
-// A pipe whose two ends are owned, close-on-exec from birth.
+// A pipe whose two ends are owned, close-on-exec from birth. POSIX only:
+// the Windows runner's pipes are overlapped named pipes
+// (windows/overlapped_pipe.hpp).
 
 #include "os/pipe.hpp"
 #include "os/unique_fd.hpp"

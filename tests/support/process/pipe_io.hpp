@@ -2,7 +2,8 @@
 // The two transfers of the process runner's poll loop, each on the parent's
 // non-blocking end of a pipe: feeding a child's standard input and draining
 // one of its output streams. Each moves what the pipe takes or holds at the
-// moment and returns; neither waits.
+// moment and returns; neither waits. POSIX only: on Windows the transfers
+// are overlapped (windows/overlapped_stream.hpp).
 
 #include <cstddef>
 #include <string_view>

@@ -1,19 +1,21 @@
 #pragma once
 // Runs a child process to completion: connects each of its standard streams
 // as the caller chooses (a pipe fed from a string or captured, a descriptor
-// of the caller's, /dev/null, or closed), feeds and drains the pipes, and
-// waits for its exit, within the bounds the caller sets.
+// of the caller's, the null device, or closed), feeds and drains the pipes,
+// and waits for its exit, within the bounds the caller sets. Everything
+// happens on the calling thread, in one wait; no helper thread.
+//
+// On POSIX (posix/run_process.cpp):
 //
 // The child gets its streams as descriptors 0, 1 and 2 and nothing else, and
 // leads a session and a process group of its own, without a controlling
 // terminal. The runner's pipes are created close-on-exec and the parent's
-// ends made non-blocking. Everything happens on the calling thread, in one
-// poll() loop over: the child's exit (a pidfd; where there is none, on other
-// systems, in a build without Linux's fast paths or under a kernel that
-// refuses one, waitid() asked on every round and at most EXIT_CHECK_INTERVAL
-// apart), the input pipe (writable), the output pipes (readable or ended)
-// and the caller's interrupt descriptor, until the caller's deadline. No
-// helper thread, no second wait.
+// ends made non-blocking. The one wait is a poll() loop over: the child's
+// exit (a pidfd; where there is none, on other systems, in a build without
+// Linux's fast paths or under a kernel that refuses one, waitid() asked on
+// every round and at most EXIT_CHECK_INTERVAL apart), the input pipe
+// (writable), the output pipes (readable or ended) and the caller's
+// interrupt descriptor, until the caller's deadline.
 //
 // Why it cannot deadlock:
 //  - Input is written only as far as the pipe takes it without blocking,
@@ -51,6 +53,18 @@
 // the call returns, what the child left running in its group is gone too. A
 // process that left the group (setsid) is out of reach; if it keeps an
 // output open, the bounded wait above ends at the deadline all the same.
+//
+// On Windows (windows/run_process.cpp) the same contract holds with the
+// system's own means: the child is started suspended, put in a job object of
+// its own (killed when the job's last handle closes, with no way to break
+// away) and only then resumed, so that everything it starts is in the job and
+// kill_group() ends the whole tree at once (TerminateJobObject). It inherits
+// its three standard handles and nothing else (a handle list), has no console
+// window, and leads a process group of its own (it gets no Ctrl+C of the
+// test's console). The parent's ends of the pipes are overlapped named pipes,
+// and one WaitForMultipleObjects() covers the child's process handle, the
+// pipes' events, `stop.interrupt` and the deadline. A child's status is its
+// exit code (an NTSTATUS for a child an exception ended: wait_status.hpp).
 
 #include <chrono>
 #include <cstddef>
@@ -65,6 +79,7 @@
 #include "os/wait_handle.hpp"
 #include "support/process/command.hpp"
 #include "support/process/stream_choice.hpp"
+#include "support/process/wait_status.hpp"
 
 namespace fixture::process {
 
@@ -79,8 +94,8 @@ inline constexpr std::size_t CAPTURE_LIMIT_BYTES = std::size_t{16} << 20;
 inline constexpr std::size_t FINAL_DRAIN_BYTES = std::size_t{1} << 20;
 
 struct CompletedProcess {
-  // As waitpid() reports it.
-  int wait_status = 0;
+  // As waitpid() reports it on POSIX; the exit code on Windows.
+  WaitStatus wait_status = 0;
   // What was captured of each output chosen as a pipe (empty otherwise), up
   // to the capture limit.
   std::string stdout_bytes;
@@ -98,8 +113,8 @@ struct CompletedProcess {
 struct StopConditions {
   // When the run must have ended.
   std::optional<os::Deadline> deadline;
-  // Polled, never read or closed: once readable, the run ends at once. -1 for
-  // none.
+  // Watched, never read or closed: once readable (on Windows: signalled),
+  // the run ends at once. os::NO_WAIT_HANDLE for none.
   os::WaitHandle interrupt = os::NO_WAIT_HANDLE;
 };
 
@@ -119,8 +134,9 @@ enum class StopReason { deadline, interrupted };
 
 // A run ended by its stop conditions. The child's group was killed and the
 // child reaped; `partial()` holds what it had written by then and its status
-// (killed by SIGKILL, as a rule), or nothing when the run was stopped before
-// the child was started.
+// (killed by SIGKILL, as a rule; on Windows the exit code 1 that ending the
+// job gives), or nothing when the run was stopped before the child was
+// started.
 class RunStopped : public std::runtime_error {
  public:
   RunStopped(StopReason reason, std::optional<CompletedProcess> partial);

@@ -4,6 +4,7 @@
 
 #include "harness/assertions.hpp"
 #include "os/environment.hpp"
+#include "support/path_text.hpp"
 #include "support/plugin_variables.hpp"
 #include "text/utf8.hpp"
 
@@ -32,7 +33,7 @@ EnvGuard::EnvGuard(const std::filesystem::path& plugin_home, const std::filesyst
   for (std::size_t i = 0; i < PLUGIN_VARIABLES.size(); ++i) saved_[i] = read_text_variable(PLUGIN_VARIABLES[i]);
 
   const std::array<std::optional<std::string>, 3> wanted = {
-      plugin_home.string(), plugin_root.string(),
+      path_text(plugin_home), path_text(plugin_root),
       override_version ? std::optional<std::string>(*override_version) : std::nullopt};
   try {
     for (std::size_t i = 0; i < PLUGIN_VARIABLES.size(); ++i)

@@ -17,6 +17,11 @@ namespace fixture {
 // owner may not read, search or write is given those rights first.
 // Interrupted calls are resumed.
 //
+// On Windows the walk goes by path (with the "\\?\" prefix, so depth is no
+// limit either): a junction or a symbolic link is removed itself, never
+// entered (RemoveDirectoryW for one to a directory, DeleteFileW for one to a
+// file), and a read-only entry has that attribute cleared first.
+//
 // Throws std::system_error naming the call and the entry that could not be
 // removed; what it had removed by then stays removed.
 void remove_tree(const std::filesystem::path& root);

@@ -9,6 +9,7 @@
 
 #include "os/environment.hpp"
 #include "os/file.hpp"
+#include "support/path_text.hpp"
 #include "support/sandbox/remove_tree.hpp"
 
 namespace fixture {
@@ -60,7 +61,7 @@ bool still_there(const std::filesystem::path& path) noexcept {
 }  // namespace
 
 std::string left_behind_warning(const std::filesystem::path& home, std::string_view reason) {
-  return fmt::format("could not remove temporary home {}: {}; remove it by hand", home.string(), reason);
+  return fmt::format("could not remove temporary home {}: {}; remove it by hand", path_text(home), reason);
 }
 
 TempDir::TempDir()

@@ -16,6 +16,7 @@ TEST(LauncherTest, VariableNameIsTheTargetUpperCasedWithUnderscores) {
   EXPECT_EQ(fixture::launcher_variable_name("x86_64-linux-gnu"), "QOR_TARGET_X86_64_LINUX_GNU_RUNNER");
   EXPECT_EQ(fixture::launcher_variable_name("aarch64-unknown-linux-musl"),
             "QOR_TARGET_AARCH64_UNKNOWN_LINUX_MUSL_RUNNER");
+  EXPECT_EQ(fixture::launcher_variable_name("x86_64-w64-mingw32"), "QOR_TARGET_X86_64_W64_MINGW32_RUNNER");
 }
 
 TEST(LauncherTest, SplitsAtEverySingleSpace) {

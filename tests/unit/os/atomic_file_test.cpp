@@ -127,10 +127,9 @@ TEST_P(StaleTemporaryTest, OnlyTheTemporariesOfTheNameAreRemoved) {
   const os_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / GetParam().entry, "left behind"));
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", "kept"));
-  const os::UniqueFd directory(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  ASSERT_TRUE(directory.valid());
+  const os::DirectoryLock lock(dir.path(), std::chrono::milliseconds(20));
 
-  os::remove_stale_temporaries(directory.get(), STATE_TEMPORARIES);
+  os::remove_stale_temporaries(lock, STATE_TEMPORARIES);
 
   EXPECT_EQ(fs::exists(dir.path() / GetParam().entry), !GetParam().removed);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "kept");

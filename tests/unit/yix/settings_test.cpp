@@ -17,9 +17,10 @@ using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTe
 using Environment = std::map<std::string, std::string>;
 
 yix::HookSettings settings_for(const Environment& environment) {
-  return yix::read_settings([&](const char* name) -> const char* {
-    const auto found = environment.find(name);
-    return found == environment.end() ? nullptr : found->second.c_str();
+  return yix::read_settings([&](std::string_view name) -> std::optional<std::string> {
+    const auto found = environment.find(std::string(name));
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
   });
 }
 

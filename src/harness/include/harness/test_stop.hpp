@@ -2,7 +2,7 @@
 // What may end a running test before its body returns: the run's time limit
 // (--test-timeout, QOR_TEST_TIMEOUT) and an interruption of the whole run by
 // a signal sent from outside whose default action ends the process (each
-// named in INTERRUPTING_SIGNALS, src/internal/signal_watcher.hpp). The
+// named by os::interrupting_signals(), os/signal_wait.hpp). The
 // harness knows nothing of what a test waits on; a test that waits on
 // something outside the process (a child process, a pipe) asks here how long
 // it may wait, stops waiting when either fires, and cleans up what it

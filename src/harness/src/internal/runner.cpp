@@ -27,6 +27,7 @@
 #include "internal/test_warnings.hpp"
 #include "internal/thread_name.hpp"
 #include "os/signal_name.hpp"
+#include "os/signal_wait.hpp"
 
 namespace harness::internal {
 namespace {
@@ -48,14 +49,14 @@ std::string format_seconds(Clock::duration duration) { return fmt::format("{:g}"
 // end: static texts only, made once from the table of interrupting signals.
 std::string_view not_started_reason(int signal) {
   static const auto REASONS = [] {
-    std::array<std::string, INTERRUPTING_SIGNALS.size()> texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      texts[i] = "not run: interrupted by " + os::signal_name(INTERRUPTING_SIGNALS[i]);
+    std::vector<std::string> texts;
+    for (const int interrupting : os::interrupting_signals()) {
+      texts.push_back("not run: interrupted by " + os::signal_name(interrupting));
     }
     return texts;
   }();
   for (std::size_t i = 0; i < REASONS.size(); ++i) {
-    if (INTERRUPTING_SIGNALS[i] == signal) return REASONS[i];
+    if (os::interrupting_signals()[i] == signal) return REASONS[i];
   }
   return "not run: the run was interrupted";
 }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "os/process_start.hpp"
-#include "os/system_call.hpp"
 
 namespace harness::internal {
 namespace {
@@ -14,11 +13,10 @@ std::atomic<int> first_signal{0};
 
 }  // namespace
 
-SignalWatcher::SignalWatcher(std::function<void(int signal)> on_interrupt)
-    : on_interrupt_(std::move(on_interrupt)), interrupt_(os::make_pipe("the interrupt descriptor")) {
+SignalWatcher::SignalWatcher(std::function<void(int signal)> on_interrupt) : on_interrupt_(std::move(on_interrupt)) {
   first_signal.store(0);
-  signals_.emplace(INTERRUPTING_SIGNALS, [this](int signal) { take(signal); });
-  published_interrupt.store(interrupt_.read_end.get());
+  signals_.emplace(os::interrupting_signals(), [this](int signal) { take(signal); });
+  published_interrupt.store(interruption_.wait_handle());
 }
 
 SignalWatcher::~SignalWatcher() {
@@ -30,10 +28,10 @@ void SignalWatcher::take(int signal) noexcept {
   int expected = 0;
   if (!first_signal.compare_exchange_strong(expected, signal)) os::die_by_signal(signal);
   // The runner learns of the signal before any test can: a test woken by
-  // the interrupt fd then always ends after the interruption, and is
-  // reported as interrupted.
+  // the interruption then always ends after it, and is reported as
+  // interrupted.
   if (on_interrupt_) on_interrupt_(signal);
-  (void)os::write_all(interrupt_.write_end.get(), "x");
+  interruption_.raise();
 }
 
 os::WaitHandle interrupt_handle() noexcept { return published_interrupt.load(); }

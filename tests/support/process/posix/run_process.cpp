@@ -24,12 +24,6 @@ using Clock = std::chrono::steady_clock;
 // the child's exit or the deadline.
 constexpr std::size_t ROUND_BYTES = std::size_t{256} * 1024;
 
-std::string stop_description(StopReason reason, bool started) {
-  std::string text = reason == StopReason::deadline ? "run reached its deadline" : "run was interrupted";
-  text += started ? "; killed the child's process group" : " before the child was started";
-  return text;
-}
-
 bool is_readable(int fd) {
   if (fd < 0) return false;
   pollfd entry{fd, POLLIN, 0};
@@ -103,7 +97,7 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
   // every round, and wakes to ask at growing intervals (1 ms, 2 ms, ... up to
   // EXIT_CHECK_INTERVAL), so a short run is not made to wait and a long one
   // costs a few wake-ups a second.
-  const bool asks_for_exit = child.exit_fd() < 0;
+  const bool asks_for_exit = child.exit_handle() < 0;
   auto exit_check = std::chrono::milliseconds(1);
   for (;;) {
     if (asks_for_exit && !exited) exited = child.exited();
@@ -113,7 +107,7 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
     if (stop.deadline && Clock::now() >= *stop.deadline) return StopReason::deadline;
     // A negative descriptor is skipped by poll(); that is how each finished
     // part leaves the set.
-    std::array<pollfd, 5> fds{{{exited ? -1 : child.exit_fd(), POLLIN, 0},
+    std::array<pollfd, 5> fds{{{exited ? -1 : child.exit_handle(), POLLIN, 0},
                                {input.fd(), POLLOUT, 0},
                                {output.fd(), POLLIN, 0},
                                {error.fd(), POLLIN, 0},
@@ -138,11 +132,6 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
 }
 
 }  // namespace
-
-RunStopped::RunStopped(StopReason reason, std::optional<CompletedProcess> partial)
-    : std::runtime_error(stop_description(reason, partial.has_value())),
-      reason_(reason),
-      partial_(std::move(partial)) {}
 
 CompletedProcess run_process(const Command& command, const RunOptions& options) {
   const StopConditions& stop = options.stop;
@@ -175,7 +164,7 @@ CompletedProcess run_process(const Command& command, const RunOptions& options) 
   Output error(std::move(piped_error.pipe.read_end), options.capture_limit, "standard error");
 
   std::optional<StopReason> stopped;
-  int wait_status = 0;
+  WaitStatus wait_status = 0;
   Clock::time_point reaped;
   try {
     stopped = pump(child, input, output, error, stop);

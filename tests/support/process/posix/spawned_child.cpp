@@ -68,23 +68,25 @@ SpawnedChild::~SpawnedChild() {
 }
 
 SpawnedChild::SpawnedChild(SpawnedChild&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0)), pidfd_(std::move(other.pidfd_)) {}
+    : pid_(std::exchange(other.pid_, 0)), hold_(std::move(other.hold_)) {}
+
+os::WaitHandle SpawnedChild::exit_handle() const noexcept { return hold_.get(); }
 
 void SpawnedChild::kill_group() const noexcept {
   if (pid_ > 0) ::kill(-pid_, SIGKILL);
 }
 
-int SpawnedChild::wait() {
+WaitStatus SpawnedChild::wait() {
   const pid_t pid = std::exchange(pid_, 0);
-  pidfd_.reset();
+  hold_.reset();
   int status = 0;
   os::check_errno(os::retry_on_eintr([&] { return ::waitpid(pid, &status, 0); }), "waitpid " + std::to_string(pid));
   return status;
 }
 
 bool SpawnedChild::exited() const {
-  if (pidfd_.valid()) {
-    pollfd entry{pidfd_.get(), POLLIN, 0};
+  if (hold_.valid()) {
+    pollfd entry{hold_.get(), POLLIN, 0};
     const int ready = os::retry_on_eintr([&] { return ::poll(&entry, 1, 0); });
     os::check_errno(ready, "poll the pidfd of " + std::to_string(pid_));
     return ready > 0;

@@ -24,17 +24,19 @@ bool dumped_core(int) noexcept { return false; }
 
 bool wait_status_tells_core_dumps() noexcept { return TELLS_CORE_DUMPS; }
 
-std::optional<int> exit_code_of(int wait_status) noexcept {
+std::optional<int> exit_code_of(WaitStatus wait_status) noexcept {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   return std::nullopt;
 }
 
-std::optional<int> terminating_signal_of(int wait_status) noexcept {
+std::optional<int> terminating_signal_of(WaitStatus wait_status) noexcept {
   if (WIFSIGNALED(wait_status)) return WTERMSIG(wait_status);
   return std::nullopt;
 }
 
-std::string describe_wait_status(int wait_status) {
+std::optional<unsigned long> ending_exception_of(WaitStatus) noexcept { return std::nullopt; }
+
+std::string describe_wait_status(WaitStatus wait_status) {
   if (WIFEXITED(wait_status)) return "exit status: " + std::to_string(WEXITSTATUS(wait_status));
   if (WIFSIGNALED(wait_status)) {
     const int number = WTERMSIG(wait_status);

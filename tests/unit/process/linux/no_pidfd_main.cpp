@@ -62,7 +62,7 @@ TEST(PidfdOpen, SpawnedChildHasNoExitDescriptor) {
   using fixture::process::StreamChoice;
   fixture::process::SpawnedChild child = fixture::process::spawn(
       command, {StreamChoice::null_device(), StreamChoice::null_device(), StreamChoice::null_device()});
-  EXPECT_EQ(child.exit_fd(), -1);
+  EXPECT_EQ(child.exit_handle(), -1);
   EXPECT_TRUE(unit_test::await_exit(child, std::chrono::steady_clock::now() + std::chrono::seconds(30)));
   EXPECT_EQ(child.wait(), 0);
 }

@@ -44,8 +44,8 @@ TEST(SpawnedChildOnLinux, HasTheChildsPidfdWhereThisProcessCanOpenOne) {
   fixture::process::SpawnedChild child =
       fixture::process::spawn(process_test::child_double("exit=0"),
                               {StreamChoice::null_device(), StreamChoice::null_device(), StreamChoice::null_device()});
-  ASSERT_GE(child.exit_fd(), 0) << "the child was started without a pidfd";
-  EXPECT_EQ(pid_of_pidfd(child.exit_fd()), std::to_string(child.pid()));
+  ASSERT_GE(child.exit_handle(), 0) << "the child was started without a pidfd";
+  EXPECT_EQ(pid_of_pidfd(child.exit_handle()), std::to_string(child.pid()));
   EXPECT_TRUE(unit_test::await_exit(child, std::chrono::steady_clock::now() + unit_test::OUTER_BOUND));
   EXPECT_EQ(child.wait(), 0);
 }

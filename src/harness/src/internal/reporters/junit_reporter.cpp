@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <ctime>
 #include <vector>
 
 #include "internal/reporters/reporters.hpp"
@@ -22,14 +21,17 @@
 namespace harness::internal {
 namespace {
 
-// ISO 8601 in UTC, to the second: 2024-05-01T12:34:56Z.
+// ISO 8601 in UTC, to the second: 2024-05-01T12:34:56Z. By the calendar of
+// <chrono> (the system clock counts from 1970-01-01 UTC), which needs no
+// call of the C library's, whose thread-safe form differs by platform.
 std::string iso8601_utc(std::chrono::system_clock::time_point when) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[sizeof "YYYY-MM-DDTHH:MM:SSZ" + 8];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(when);
+  const auto day = std::chrono::floor<std::chrono::days>(seconds);
+  const std::chrono::year_month_day date(day);
+  const std::chrono::hh_mm_ss time(seconds - day);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", static_cast<int>(date.year()),
+                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), time.hours().count(),
+                     time.minutes().count(), time.seconds().count());
 }
 
 bool is_error(const TestOutcome& outcome) {
