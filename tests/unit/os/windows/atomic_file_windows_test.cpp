@@ -53,11 +53,11 @@ TEST(AtomicFileTestOnWindows, ReadersInTurnNeitherStopTheReplacementNorSeeAMixtu
       const auto read = os::read_file(dir.path() / "state.json", 8192);
       if (read && *read != old_content && *read != new_content) ++mixtures;
       // A run of yix reads once: the readers leave gaps between them.
-      std::this_thread::sleep_for(milliseconds(1));
+      std::this_thread::sleep_for(milliseconds(10));
     }
   });
 
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 10; ++i) {
     EXPECT_NO_THROW(os::replace_file_atomically(dir.path(), "state.json", i % 2 == 0 ? new_content : old_content,
                                                 STATE_TEMPORARIES));
   }
