@@ -24,7 +24,11 @@ struct BoundedRead {
 // read stops with `too_large` (an endless input such as /dev/zero ends there
 // too). Every wait is bounded by `timeout` for the whole read, so a
 // descriptor that never ends, or a non-blocking one with nothing yet, is
-// waited for and no longer. Resumes after interruptions.
+// waited for and no longer. Resumes after interruptions. On Windows, where
+// no pipe can be waited on, a pipe is asked what it holds (PeekNamedPipe)
+// after short, growing pauses (1 ms up to 10 ms); a console, another
+// character device or a pipe that cannot be asked is read on a thread of
+// its own that the deadline cancels (CancelSynchronousIo).
 [[nodiscard]] BoundedRead read_bounded(int fd, std::size_t cap, std::chrono::milliseconds timeout);
 
 }  // namespace os

@@ -23,6 +23,10 @@ class LockTimeout : public std::runtime_error {
 // dies (the descriptor is closed; the system abandons the mutex, and the
 // next waiter takes it).
 //
+// On Windows the lock belongs to the thread that took it, which must be the
+// one that lets it go (destroys the object); another thread of the process
+// waits for it as another process does.
+//
 // The wait: flock has no timeout, so the lock is tried without blocking
 // (LOCK_NB) and tried again after short, growing sleeps (1 ms up to 20 ms)
 // until `timeout` has passed since the first try; the mutex is waited for

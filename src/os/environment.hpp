@@ -13,7 +13,10 @@ namespace os {
 [[nodiscard]] std::optional<std::string> environment_variable(std::string_view name);
 
 // Sets `name` to `value`, replacing what it held. Throws std::system_error
-// naming the call and the variable (a name holding '=' is refused).
+// naming the call and the variable (a name holding '=' is refused). On
+// Windows both the process's environment and the C runtime's copy change;
+// the C runtime takes an empty value as a removal, so there a variable set
+// to "" reads as unset through getenv and as "" here.
 void set_environment_variable(std::string_view name, std::string_view value);
 
 // Removes `name`; nothing to do when it is not set. Throws std::system_error

@@ -34,8 +34,9 @@ enum class WriteMode {
 [[nodiscard]] bool remove_file(const std::filesystem::path& path) noexcept;
 
 // Creates a new directory in `parent`, named `prefix` and six random letters
-// or digits, that only its owner can enter, and returns its path. Throws
-// std::system_error naming the call and the path it tried.
+// or digits, that only its owner can enter (on Windows: an access list that
+// grants its owner alone, inherited by what is made in it), and returns its
+// path. Throws std::system_error naming the call and the path it tried.
 [[nodiscard]] std::filesystem::path create_private_directory(const std::filesystem::path& parent,
                                                              std::string_view prefix);
 

@@ -23,7 +23,9 @@ inline constexpr std::string_view EXECUTABLE_SUFFIX = "";
 [[nodiscard]] std::filesystem::path running_program_path();
 
 // The file that a link such as /proc/self/exe leads to, as the link gives
-// it. Throws std::system_error reading "cannot read <link>: <cause>".
+// it. Throws std::system_error reading "cannot read <link>: <cause>". On
+// Windows, whose C++ library (mingw's libstdc++) reads no links, it always
+// throws, with "Function not implemented".
 [[nodiscard]] std::filesystem::path program_path_from_link(const std::filesystem::path& link);
 
 }  // namespace os

@@ -13,7 +13,8 @@ namespace os {
 [[nodiscard]] bool can_name_threads() noexcept;
 
 // Names the calling thread with the first bytes of `name` that the system
-// keeps (15 on Linux, 63 on macOS, which refuse a longer name whole): a
+// keeps (15 on Linux, 63 on macOS, which refuse a longer name whole;
+// Windows keeps any name whole): a
 // caller that must not cut a character in two cuts the name itself. A
 // failure only costs the name, so it is ignored.
 void name_current_thread(std::string_view name) noexcept;

@@ -33,15 +33,15 @@ std::string defined_word(std::string_view bytes) {
   return words.definitions() + word;
 }
 
-class ShellQuote : public testing::TestWithParam<QuoteCase> {};
+class ShellQuoteTestOnPosix : public testing::TestWithParam<QuoteCase> {};
 
-TEST_P(ShellQuote, HasTheDocumentedSpelling) {
+TEST_P(ShellQuoteTestOnPosix, HasTheDocumentedSpelling) {
   EXPECT_EQ(defined_word(GetParam().bytes), GetParam().word);
   EXPECT_EQ(text::printf_format(GetParam().bytes), GetParam().format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShellQuote,
+    Cases, ShellQuoteTestOnPosix,
     testing::Values(QuoteCase{"plain_path_as_it_stands", "/b/bin/yix", "/b/bin/yix", "'/b/bin/yix'"},
                     QuoteCase{"empty", "", "''", "''"},
                     QuoteCase{"quotes_and_spaces", R"(it's "a b")", R"('it'\''s "a b"')", R"('it\047s "a b"')"},
@@ -107,7 +107,7 @@ void expect_shells_write_back(const std::vector<std::string>& texts, std::string
   for (const std::string& shell : SHELLS) EXPECT_EQ(shell_output(shell, script), expected) << shell;
 }
 
-TEST(ShellQuote, EveryShellReadsEveryWordBackAsTheSameBytes) {
+TEST(ShellQuoteTestOnPosix, EveryShellReadsEveryWordBackAsTheSameBytes) {
   expect_shells_write_back(random_texts(false), [](const std::string& text) {
     text::ShellWords words("w");
     const std::string word = words.word(text);
@@ -115,7 +115,7 @@ TEST(ShellQuote, EveryShellReadsEveryWordBackAsTheSameBytes) {
   });
 }
 
-TEST(ShellQuote, PrintfWritesExactlyTheBytesOfItsFormatNulIncluded) {
+TEST(ShellQuoteTestOnPosix, PrintfWritesExactlyTheBytesOfItsFormatNulIncluded) {
   expect_shells_write_back(random_texts(true),
                            [](const std::string& text) { return "printf " + text::printf_format(text); });
 }
