@@ -54,13 +54,15 @@ void set_environment_variable(std::string_view name, std::string_view value) {
   const std::wstring wide_name = to_wide(name);
   refuse_equals_sign(wide_name, what);
   const std::wstring wide_value = to_wide(value);
-  if (SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str()) == 0) {
-    throw last_win32_error("SetEnvironmentVariableW " + std::string(name));
-  }
-  // The C runtime takes an empty value as a removal: its copy then lacks
-  // the variable, which reads as unset there and as empty here.
+  // The C runtime first: it takes an empty value as a removal, from its
+  // copy and from the process's block alike, so the block is set after it.
+  // Its copy then lacks the variable, which reads as unset there and as
+  // empty here.
   if (const errno_t error = _wputenv_s(wide_name.c_str(), wide_value.c_str()); error != 0) {
     throw os_error(error, "_wputenv_s " + std::string(name));
+  }
+  if (SetEnvironmentVariableW(wide_name.c_str(), wide_value.c_str()) == 0) {
+    throw last_win32_error("SetEnvironmentVariableW " + std::string(name));
   }
 }
 
