@@ -1,9 +1,10 @@
 #include "os/file.hpp"
 
+#include <windows.h>
+// sddl.h needs windows.h's declarations before it.
 #include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
-#include <windows.h>
 
 #include <cerrno>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "os/system_call.hpp"
 #include "os/temporary_name.hpp"
 #include "os/windows/crt_descriptor.hpp"
+#include "os/windows/local_memory.hpp"
 #include "os/windows/unique_handle.hpp"
 #include "os/windows/wide_text.hpp"
 #include "os/windows/win32_errno.hpp"
@@ -24,10 +26,6 @@ namespace {
 // Full control for the directory's owner alone, inherited by what is made
 // in it; no other entry, and none inherited from the parent (P).
 constexpr const wchar_t* OWNER_ONLY = L"D:P(A;OICI;FA;;;OW)";
-
-struct LocalMemoryFree {
-  void operator()(void* memory) const noexcept { LocalFree(memory); }
-};
 
 }  // namespace
 

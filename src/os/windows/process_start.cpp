@@ -13,6 +13,7 @@
 #include <new>
 
 #include "os/windows/crt_descriptor.hpp"
+#include "os/windows/local_memory.hpp"
 #include "os/windows/unique_handle.hpp"
 #include "os/windows/wide_text.hpp"
 #include "os/windows/win32_errno.hpp"
@@ -20,10 +21,6 @@
 
 namespace os {
 namespace {
-
-struct LocalMemoryFree {
-  void operator()(wchar_t** memory) const noexcept { LocalFree(memory); }
-};
 
 constexpr std::array<DWORD, 3> STANDARD_HANDLES = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "os/windows/local_memory.hpp"
 #include "os/windows/wide_text.hpp"
 
 // SetThreadDescription and GetThreadDescription came with Windows 10 1607
@@ -38,10 +39,6 @@ const DescriptionCalls& description_calls() noexcept {
   }();
   return calls;
 }
-
-struct LocalMemoryFree {
-  void operator()(wchar_t* memory) const noexcept { LocalFree(memory); }
-};
 
 }  // namespace
 

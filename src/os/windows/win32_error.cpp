@@ -1,8 +1,8 @@
 #include "os/windows/win32_error.hpp"
 
-#include <memory>
 #include <string_view>
 
+#include "os/windows/local_memory.hpp"
 #include "os/windows/wide_text.hpp"
 
 namespace os {
@@ -18,7 +18,7 @@ class Win32Category final : public std::error_category {
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length == 0) return "unknown error " + std::to_string(static_cast<DWORD>(code));
-    const std::unique_ptr<wchar_t, decltype(&LocalFree)> owned(text, &LocalFree);
+    const LocalMemory<wchar_t> owned(text);
     std::wstring_view description(text, length);
     while (!description.empty() &&
            (description.back() == L'\n' || description.back() == L'\r' || description.back() == L' ')) {

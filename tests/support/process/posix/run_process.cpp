@@ -11,6 +11,7 @@
 #include "support/process/bounded_capture.hpp"
 #include "support/process/pipe.hpp"
 #include "support/process/pipe_io.hpp"
+#include "support/process/run_preconditions.hpp"
 #include "support/process/spawned_child.hpp"
 
 namespace fixture::process {
@@ -135,12 +136,7 @@ std::optional<StopReason> pump(const SpawnedChild& child, Input& input, Output& 
 
 CompletedProcess run_process(const Command& command, const RunOptions& options) {
   const StopConditions& stop = options.stop;
-  if (!options.input.empty() && options.standard_input.kind() != StreamChoice::Kind::pipe) {
-    throw std::invalid_argument("run_process " + command.program +
-                                ": input given for a standard input that is not a pipe");
-  }
-  if (is_readable(stop.interrupt)) throw RunStopped(StopReason::interrupted, std::nullopt);
-  if (stop.deadline && Clock::now() >= *stop.deadline) throw RunStopped(StopReason::deadline, std::nullopt);
+  internal::check_before_start(command, options, is_readable(stop.interrupt));
 
   PipedStream piped_input;
   PipedStream piped_output;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "os/windows/win32_error.hpp"
+#include "support/process/run_preconditions.hpp"
 #include "support/process/spawned_child.hpp"
 #include "support/process/windows/overlapped_pipe.hpp"
 #include "support/process/windows/overlapped_stream.hpp"
@@ -89,12 +90,7 @@ std::optional<StopReason> pump(const SpawnedChild& child, InputWriter& input, Ou
 
 CompletedProcess run_process(const Command& command, const RunOptions& options) {
   const StopConditions& stop = options.stop;
-  if (!options.input.empty() && options.standard_input.kind() != StreamChoice::Kind::pipe) {
-    throw std::invalid_argument("run_process " + command.program +
-                                ": input given for a standard input that is not a pipe");
-  }
-  if (is_signalled(stop.interrupt)) throw RunStopped(StopReason::interrupted, std::nullopt);
-  if (stop.deadline && Clock::now() >= *stop.deadline) throw RunStopped(StopReason::deadline, std::nullopt);
+  internal::check_before_start(command, options, is_signalled(stop.interrupt));
 
   PipedStream piped_input;
   PipedStream piped_output;

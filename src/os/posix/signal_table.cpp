@@ -1,17 +1,12 @@
-#include "os/signal_name.hpp"
+#include "os/signal_table.hpp"
 
 #include <signal.h>
 
 #include <array>
 #include <string_view>
 
-namespace os {
+namespace os::internal {
 namespace {
-
-struct NamedSignal {
-  int number;
-  std::string_view name;
-};
 
 // The signals of POSIX, and those the systems add that have one meaning
 // wherever they are defined: every signal glibc names, and those the BSDs
@@ -51,20 +46,8 @@ constexpr std::array NAMED_SIGNALS = {
 #endif
 };
 
-const NamedSignal* find_named(int signal) noexcept {
-  for (const NamedSignal& named : NAMED_SIGNALS) {
-    if (named.number == signal) return &named;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-std::string signal_name(int signal) {
-  if (const NamedSignal* named = find_named(signal)) return std::string(named->name);
-  return "signal " + std::to_string(signal);
-}
+std::span<const NamedSignal> named_signals() noexcept { return NAMED_SIGNALS; }
 
-bool has_signal_name(int signal) noexcept { return find_named(signal) != nullptr; }
-
-}  // namespace os
+}  // namespace os::internal
