@@ -13,3 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 get_filename_component(qor_source_root "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${qor_source_root}/scripts/wine-run)
+# Every program static: mingw's runtime DLLs (libstdc++, libgcc, winpthread)
+# are nowhere on a Windows machine's path, nor in wine's prefix.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

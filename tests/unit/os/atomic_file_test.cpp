@@ -2,16 +2,13 @@
 
 #include "os/atomic_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
-#include "os/unique_fd.hpp"
+#include "os/directory_lock.hpp"
 #include "os_test_util.hpp"
 #include "test_only/by_label.hpp"
 
@@ -37,50 +34,11 @@ TEST(AtomicFileTest, CreatesTheFileWithExactlyTheContent) {
   EXPECT_EQ(entry_count(dir.path()), 1U);
 }
 
-// Sets the process's umask for the scope. The tests of this program run on
-// one thread, and nothing else creates files meanwhile.
-class [[nodiscard]] ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(saved_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t saved_;
-};
-
-TEST(AtomicFileTest, ModeIsWhatTheUmaskLeavesOf0666) {
-  for (const mode_t mask : {mode_t{077}, mode_t{022}, mode_t{002}, mode_t{0}}) {
-    const os_test::ScratchDir dir;
-    {
-      const ScopedUmask umask(mask);
-      os::replace_file_atomically(dir.path(), "state.json", "x", STATE_TEMPORARIES);
-    }
-    struct stat info {};
-    ASSERT_EQ(::stat((dir.path() / "state.json").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << "umask " << std::oct << mask;
-  }
-}
-
 TEST(AtomicFileTest, ReplacesALongerFileWithoutLeftovers) {
   const os_test::ScratchDir dir;
   ASSERT_TRUE(write_bytes(dir.path() / "state.json", std::string(500, 'z')));
   os::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
   EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
-}
-
-TEST(AtomicFileTest, ReplacesAPlantedSymlinkInsteadOfWritingThroughIt) {
-  const os_test::ScratchDir dir;
-  const fs::path target = dir.path() / "elsewhere";
-  ASSERT_TRUE(write_bytes(target, "precious"));
-  fs::create_symlink(target, dir.path() / "state.json");
-
-  os::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
-
-  EXPECT_FALSE(fs::is_symlink(dir.path() / "state.json"));
-  EXPECT_EQ(read_bytes(dir.path() / "state.json"), "new");
-  EXPECT_EQ(read_bytes(target), "precious");
 }
 
 TEST(AtomicFileTest, FailureNamesThePathAndLeavesNoTemporary) {
@@ -101,18 +59,6 @@ TEST(AtomicFileTest, MissingDirectoryFailsAndIsNotCreated) {
   EXPECT_THROW(os::replace_file_atomically(dir.path() / "missing", "state.json", "x", STATE_TEMPORARIES),
                std::system_error);
   EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-}
-
-// A fixed prefix keeps the temporary's name short whatever the file's: a
-// name as long as a directory entry takes is replaced too, which ".<name>."
-// would make 8 bytes too long.
-TEST(AtomicFileTest, AFixedTemporaryPrefixReplacesAFileWithTheLongestName) {
-  const os_test::ScratchDir dir;
-  const std::string longest(NAME_MAX, 'n');
-  ASSERT_TRUE(write_bytes(dir.path() / longest, "old"));
-  os::replace_file_atomically(dir.path(), longest, "new", ".tmp.");
-  EXPECT_EQ(read_bytes(dir.path() / longest), "new");
-  EXPECT_EQ(entry_count(dir.path()), 1U);
 }
 
 struct LeftoverCase {

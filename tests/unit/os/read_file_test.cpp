@@ -1,11 +1,10 @@
 // os::read_file, the small-file reader that yix uses for its sentinel:
 // only a regular file within the bound reads as present, and nothing that
 // can be planted in its place (a FIFO without a writer, a device, a link to
-// either) blocks it or makes it read without end.
+// either: posix/read_file_posix_test.cpp) blocks it or makes it read
+// without end.
 
 #include "os/read_file.hpp"
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,6 @@ TEST_P(ReadFileTest, ReadsOnlyARegularFileWithinTheBound) {
   EXPECT_EQ(read.get(), GetParam().content);
 }
 
-void make_fifo(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
-
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadFileTest,
     testing::Values(
@@ -59,24 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"far_past_the_bound",
                  [](const fs::path& p) { (void)os_test::write_bytes(p, std::string(100 * BOUND, 'x')); }, std::nullopt},
         ReadCase{"missing", [](const fs::path&) {}, std::nullopt},
-        ReadCase{"directory", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt},
-        ReadCase{"fifo_without_writer", [](const fs::path& p) { make_fifo(p); }, std::nullopt},
-        ReadCase{"link_to_fifo",
-                 [](const fs::path& p) {
-                   make_fifo(p.parent_path() / "fifo");
-                   fs::create_symlink(p.parent_path() / "fifo", p);
-                 },
-                 std::nullopt},
-        ReadCase{"link_to_dev_zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, std::nullopt},
-        ReadCase{"link_to_dev_null", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }, std::nullopt},
-        ReadCase{"link_to_regular_file",
-                 [](const fs::path& p) {
-                   (void)os_test::write_bytes(p.parent_path() / "target", "via link");
-                   fs::create_symlink(p.parent_path() / "target", p);
-                 },
-                 "via link"},
-        ReadCase{"dangling_link", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone", p); },
-                 std::nullopt}),
+        ReadCase{"directory", [](const fs::path& p) { fs::create_directory(p); }, std::nullopt}),
     unit_test::ByLabel());
 
 }  // namespace

@@ -1,5 +1,6 @@
 // os::name_current_thread: a thread bears the name it gave itself, where the
-// system names threads, which a build with the Linux calls and macOS do.
+// system names threads, which a build with the Linux calls, macOS and
+// Windows (10 and later, and wine) do.
 
 #include "os/thread_name.hpp"
 
@@ -12,7 +13,7 @@
 namespace thread_name_test {
 namespace {
 
-#ifdef __APPLE__
+#if defined(__APPLE__) || defined(_WIN32)
 constexpr bool NAMES_THREADS = true;
 #else
 constexpr bool NAMES_THREADS = QOR_LINUX_FAST_PATHS == 1;

@@ -21,15 +21,15 @@ struct NameCase {
   bool named;
 };
 
-class SignalNameTest : public testing::TestWithParam<NameCase> {};
+class SignalNameTestOnPosix : public testing::TestWithParam<NameCase> {};
 
-TEST_P(SignalNameTest, NamesTheSignalOrGivesItsNumber) {
+TEST_P(SignalNameTestOnPosix, NamesTheSignalOrGivesItsNumber) {
   EXPECT_EQ(os::signal_name(GetParam().signal), GetParam().name);
   EXPECT_EQ(os::has_signal_name(GetParam().signal), GetParam().named);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SignalNameTest,
+    Cases, SignalNameTestOnPosix,
     testing::Values(NameCase{"hangup", SIGHUP, "SIGHUP", true}, NameCase{"terminate", SIGTERM, "SIGTERM", true},
                     NameCase{"kill", SIGKILL, "SIGKILL", true},
                     NameCase{"segmentation_fault", SIGSEGV, "SIGSEGV", true},

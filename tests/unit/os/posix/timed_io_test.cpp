@@ -27,7 +27,7 @@
 
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
-#include "os_test_util.hpp"
+#include "pipe_with_flags.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/outer_bound.hpp"
 
@@ -58,15 +58,15 @@ struct PollTimeoutCase {
   int timeout;
 };
 
-class PollTimeoutTest : public testing::TestWithParam<PollTimeoutCase> {};
+class PollTimeoutTestOnPosix : public testing::TestWithParam<PollTimeoutCase> {};
 
-TEST_P(PollTimeoutTest, RoundsUpAndClamps) {
+TEST_P(PollTimeoutTestOnPosix, RoundsUpAndClamps) {
   const steady_clock::time_point now = steady_clock::now();
   EXPECT_EQ(os::poll_timeout(now + GetParam().left, now), GetParam().timeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lefts, PollTimeoutTest,
+    Lefts, PollTimeoutTestOnPosix,
     testing::Values(PollTimeoutCase{"passed", -milliseconds(5), 0}, PollTimeoutCase{"due_now", milliseconds(0), 0},
                     PollTimeoutCase{"one_nanosecond", std::chrono::nanoseconds(1), 1},
                     PollTimeoutCase{"one_millisecond", milliseconds(1), 1},
@@ -74,14 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                     PollTimeoutCase{"beyond_int_max", std::chrono::hours(24 * 30), INT_MAX}),
     unit_test::ByLabel());
 
-TEST(TimedIoTest, WaitEndsAtTheDeadlineWithEtimedout) {
+TEST(TimedIoTestOnPosix, WaitEndsAtTheDeadlineWithEtimedout) {
   const Pipe pipe = make_pipe();
   errno = 0;
   EXPECT_FALSE(os::wait_ready(pipe.read_end.get(), POLLIN, steady_clock::now() + milliseconds(20)));
   EXPECT_EQ(errno, ETIMEDOUT);
 }
 
-TEST(TimedIoTest, WaitReportsReadyInputAndHangUp) {
+TEST(TimedIoTestOnPosix, WaitReportsReadyInputAndHangUp) {
   Pipe pipe = make_pipe();
   ASSERT_TRUE(os::write_all(pipe.write_end.get(), "x"));
   EXPECT_TRUE(os::wait_ready(pipe.read_end.get(), POLLIN, steady_clock::now() + milliseconds(1000)));
@@ -92,7 +92,7 @@ TEST(TimedIoTest, WaitReportsReadyInputAndHangUp) {
 
 // Over several descriptors: the count of those ready, and revents set on
 // them alone; a negative descriptor is skipped.
-TEST(TimedIoTest, WaitOnSeveralReportsTheReadyOnes) {
+TEST(TimedIoTestOnPosix, WaitOnSeveralReportsTheReadyOnes) {
   const Pipe quiet = make_pipe();
   const Pipe written = make_pipe();
   ASSERT_TRUE(os::write_all(written.write_end.get(), "x"));
@@ -111,7 +111,7 @@ TEST(TimedIoTest, WaitOnSeveralReportsTheReadyOnes) {
 // Without a deadline the wait lasts until a descriptor is ready, here when a
 // thread writes a while later. Nothing else bounds it: a wait that never
 // ends is ended by the entry's TIMEOUT.
-TEST(TimedIoTest, WaitWithoutADeadlineLastsUntilOneIsReady) {
+TEST(TimedIoTestOnPosix, WaitWithoutADeadlineLastsUntilOneIsReady) {
   const Pipe pipe = make_pipe();
   const std::jthread writer([&pipe] {
     std::this_thread::sleep_for(milliseconds(50));
@@ -124,7 +124,7 @@ TEST(TimedIoTest, WaitWithoutADeadlineLastsUntilOneIsReady) {
 
 // A full pipe nobody reads, blocking or not: the write gives up at the
 // deadline instead of blocking or failing at once with EAGAIN.
-TEST(TimedIoTest, WriteToAFullPipeEndsAtTheDeadline) {
+TEST(TimedIoTestOnPosix, WriteToAFullPipeEndsAtTheDeadline) {
   for (const int flags : {0, O_NONBLOCK}) {
     const Pipe pipe = make_pipe(flags);
     fill(pipe);
@@ -160,7 +160,7 @@ class SigpipeBlocked {
 // reads: each write is small enough to fit once poll() finds room, so the
 // call comes back at its deadline. Should a write block all the same, a
 // watchdog closes the read end after a while, which ends it with EPIPE.
-TEST(TimedIoTest, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
+TEST(TimedIoTestOnPosix, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
   const SigpipeBlocked blocked;
   Pipe pipe = make_pipe();
   const int capacity = ::fcntl(pipe.write_end.get(), F_GETPIPE_SZ);
@@ -191,7 +191,7 @@ TEST(TimedIoTest, WriteOfMoreThanThePipeHoldsEndsAtTheDeadline) {
 // Two writers share one non-blocking pipe that a slow reader empties a page
 // at a time: poll() tells both when room comes free, and the one that writes
 // second finds the pipe full again (EAGAIN). It must wait again, not fail.
-TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
+TEST(TimedIoTestOnPosix, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
   Pipe pipe = make_pipe(O_NONBLOCK);
   constexpr std::size_t each = std::size_t{1} << 20;
   const auto deadline = steady_clock::now() + unit_test::OUTER_BOUND;
@@ -230,7 +230,7 @@ TEST(TimedIoTest, TwoWritersToOneNonBlockingPipeDeliverEveryByte) {
 // EINTR, however long its timeout: the wait goes on with the time left and
 // still ends at its deadline. The signal comes again and again, so that one
 // of them certainly falls inside the wait.
-TEST(TimedIoTest, WaitThatASignalInterruptsStillEndsAtTheDeadline) {
+TEST(TimedIoTestOnPosix, WaitThatASignalInterruptsStillEndsAtTheDeadline) {
   struct sigaction action {};
   action.sa_handler = [](int) {};
   ::sigemptyset(&action.sa_mask);
@@ -263,7 +263,7 @@ TEST(TimedIoTest, WaitThatASignalInterruptsStillEndsAtTheDeadline) {
   EXPECT_GE(ended, deadline);
 }
 
-TEST(TimedIoTest, WriteAfterTheReaderIsGoneFailsWithEpipe) {
+TEST(TimedIoTestOnPosix, WriteAfterTheReaderIsGoneFailsWithEpipe) {
   // The program's SIGPIPE is left alone: blocked here, the write reports
   // EPIPE, as it does in yix, which ignores the signal. The pending signal
   // is taken back before it is unblocked.
@@ -280,7 +280,7 @@ TEST(TimedIoTest, WriteAfterTheReaderIsGoneFailsWithEpipe) {
   ::pthread_sigmask(SIG_UNBLOCK, &pipe_signal, nullptr);
 }
 
-TEST(TimedIoTest, WriteDeliversEveryByteInOrder) {
+TEST(TimedIoTestOnPosix, WriteDeliversEveryByteInOrder) {
   Pipe pipe = make_pipe();
   std::string bytes;
   for (int i = 0; i < 10000; ++i) bytes += static_cast<char>('a' + i % 26);

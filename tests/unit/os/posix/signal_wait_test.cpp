@@ -58,7 +58,7 @@ bool blocked_here(int signal) {
 
 constexpr std::array<int, 2> USER_SIGNALS = {SIGUSR1, SIGUSR2};
 
-TEST(SignalWaitTest, SignalsSentToTheProcessReachTheCallbackInTurnOnAnotherThread) {
+TEST(SignalWaitTestOnPosix, SignalsSentToTheProcessReachTheCallbackInTurnOnAnotherThread) {
   Received received;
   {
     const os::SignalWait wait(USER_SIGNALS, [&](int signal) { received.add(signal); });
@@ -70,7 +70,7 @@ TEST(SignalWaitTest, SignalsSentToTheProcessReachTheCallbackInTurnOnAnotherThrea
   for (const std::thread::id thread : received.threads()) EXPECT_NE(thread, std::this_thread::get_id());
 }
 
-TEST(SignalWaitTest, BlocksItsSignalsWhileItLivesAndEndsWithoutOne) {
+TEST(SignalWaitTestOnPosix, BlocksItsSignalsWhileItLivesAndEndsWithoutOne) {
   ASSERT_FALSE(blocked_here(SIGUSR1));
   {
     const os::SignalWait wait(USER_SIGNALS, [](int /*signal*/) {});
@@ -84,7 +84,7 @@ TEST(SignalWaitTest, BlocksItsSignalsWhileItLivesAndEndsWithoutOne) {
 
 // Blocked, an ignored signal would be kept and taken on Linux: SIGUSR1, the
 // lower number, would then come first.
-TEST(SignalWaitTest, AnIgnoredSignalIsLeftIgnored) {
+TEST(SignalWaitTestOnPosix, AnIgnoredSignalIsLeftIgnored) {
   const os::ScopedSignalDisposition ignored(SIGUSR1, SIG_IGN);
   Received received;
   const os::SignalWait wait(USER_SIGNALS, [&](int signal) { received.add(signal); });
@@ -96,7 +96,7 @@ TEST(SignalWaitTest, AnIgnoredSignalIsLeftIgnored) {
 
 // Every signal ignored: nothing to wait for, and still a wait that its
 // destructor ends.
-TEST(SignalWaitTest, AWaitWhoseSignalsAreAllIgnoredBlocksNothingAndEnds) {
+TEST(SignalWaitTestOnPosix, AWaitWhoseSignalsAreAllIgnoredBlocksNothingAndEnds) {
   const os::ScopedSignalDisposition ignored(SIGUSR1, SIG_IGN);
   const os::SignalWait wait(std::array<int, 1>{SIGUSR1}, [](int /*signal*/) {});
   EXPECT_FALSE(blocked_here(SIGUSR1));

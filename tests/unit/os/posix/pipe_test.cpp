@@ -15,7 +15,7 @@
 namespace pipe_test {
 namespace {
 
-TEST(PipeTest, BothEndsAreCloseOnExec) {
+TEST(PipeTestOnPosix, BothEndsAreCloseOnExec) {
   const os::Pipe pipe = os::make_pipe("a test");
   for (const os::UniqueFd* end : {&pipe.read_end, &pipe.write_end}) {
     const int flags = ::fcntl(end->get(), F_GETFD);
@@ -24,7 +24,7 @@ TEST(PipeTest, BothEndsAreCloseOnExec) {
   }
 }
 
-TEST(PipeTest, WhatIsWrittenToOneEndIsReadAtTheOther) {
+TEST(PipeTestOnPosix, WhatIsWrittenToOneEndIsReadAtTheOther) {
   const os::Pipe pipe = os::make_pipe("a test");
   ASSERT_TRUE(os::write_all(pipe.write_end.get(), "ping"));
   std::array<char, 8> read{};
