@@ -3,12 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "os/system_call.hpp"
 #include "os/temporary_name.hpp"
 #include "os/windows/unique_handle.hpp"
 #include "os/windows/wide_text.hpp"
@@ -25,6 +27,13 @@ constexpr int MAX_RENAME_TRIES = 8;
 constexpr std::chrono::milliseconds FIRST_RENAME_PAUSE{8};
 
 bool held_by_a_reader(DWORD error) noexcept { return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION; }
+
+// A rename over a directory fails as a held file does (access denied), and
+// waiting would not help it.
+bool names_a_directory(const std::filesystem::path& path) noexcept {
+  const DWORD attributes = GetFileAttributesW(path.wstring().c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
 
 // Removes the temporary file unless it has been renamed into place.
 class [[nodiscard]] TemporaryFile {
@@ -91,6 +100,10 @@ void replace_file_atomically(const std::filesystem::path& directory, std::string
       return;
     }
     const DWORD error = GetLastError();
+    // Said as POSIX says it (EISDIR), so that the message reads the same on
+    // every system.
+    if (names_a_directory(target))
+      throw os_error(EISDIR, "rename " + utf8_path(temporary.path()) + " to " + utf8_path(target));
     if (!held_by_a_reader(error) || attempt == MAX_RENAME_TRIES) {
       throw win32_error(error, "rename " + utf8_path(temporary.path()) + " to " + utf8_path(target) +
                                    (held_by_a_reader(error) ? " (another process kept it open throughout)" : ""));

@@ -106,6 +106,22 @@ TEST(AtomicFileTestOnWindows, AReaderThatKeepsItMakesTheReplacementFailNamingThe
   EXPECT_EQ(entry_count(dir.path()), 1U);
 }
 
+// A directory in the file's place fails as a directory (EISDIR, as on
+// POSIX), not as a file that a reader kept open.
+TEST(AtomicFileTestOnWindows, ADirectoryInItsPlaceFailsAtOnceAsADirectory) {
+  const os_test::ScratchDir dir;
+  fs::create_directory(dir.path() / "state.json");
+  try {
+    os::replace_file_atomically(dir.path(), "state.json", "new", STATE_TEMPORARIES);
+    FAIL() << "a directory was replaced";
+  } catch (const std::system_error& error) {
+    EXPECT_EQ(error.code(), std::error_code(EISDIR, std::generic_category())) << error.what();
+    EXPECT_NE(std::string(error.what()).find("state.json: "), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(fs::is_directory(dir.path() / "state.json"));
+  EXPECT_EQ(entry_count(dir.path()), 1U);
+}
+
 // A name beyond ASCII is the file's own name, not its ANSI code page form.
 TEST(AtomicFileTestOnWindows, ANameBeyondAsciiIsKept) {
   const os_test::ScratchDir dir;
