@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "fd_redirect.hpp"
 #include "harness/assertions.hpp"
@@ -21,6 +22,7 @@
 #include "harness/run.hpp"
 #include "harness/warnings.hpp"
 #include "json_lines.hpp"
+#include "os/pipe.hpp"
 #include "os/unique_fd.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
@@ -193,18 +195,16 @@ TEST_P(UnwritableReportTest, FullDiskGives101) {
 }
 
 TEST_P(UnwritableReportTest, ClosedPipeGives101) {
-  int fds[2];
-  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  ::close(fds[0]);
+  os::Pipe pipe = os::make_pipe("the report's closed pipe");
+  pipe.read_end.reset();
   const harness_test::Argv argv(GetParam().args);
   int status = -1;
   {
-    const harness_test::FdRedirect out(STDOUT_FILENO, fds[1]);
+    const harness_test::FdRedirect out(STDOUT_FILENO, pipe.write_end.get());
     const harness_test::FdRedirect err(STDERR_FILENO);
     // Without SIGPIPE ignored, this would kill the test program.
     status = harness::run_tests(TABLE, argv.argc(), argv.argv());
   }
-  ::close(fds[1]);
   EXPECT_EQ(status, 101);
 }
 
@@ -216,20 +216,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
                                          UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
                          unit_test::ByLabel());
 
-// Standard output as Node.js leaves it: a non-blocking pipe, here one page
-// deep, whose reader pauses before it starts and then reads a page at a
-// time. The report waits for it (EAGAIN is no write error) and arrives
-// whole.
+// Standard output as Node.js leaves it: a non-blocking pipe that holds less
+// than the output (one page, where the system lets a pipe shrink), whose
+// reader pauses before it starts and then reads a page at a time. The
+// report waits for it (EAGAIN is no write error) and arrives whole.
 constexpr std::size_t LONG_OUTPUT_BYTES = std::size_t{256} * 1024;
 void prints_a_long_output() { harness::test_output() << std::string(LONG_OUTPUT_BYTES, 'x') << "\n"; }
 constexpr TestRecord LONG_OUTPUT_TABLE[] = {record("long_output", &prints_a_long_output)};
 
 TEST(NonBlockingOutputTest, WaitsForASlowReaderAndLosesNothing) {
-  int fds[2];
-  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  const os::UniqueFd read_end(fds[0]);
-  os::UniqueFd write_end(fds[1]);
+  os::Pipe pipe = os::make_pipe("the slow reader's pipe");
+  const os::UniqueFd read_end = std::move(pipe.read_end);
+  os::UniqueFd write_end = std::move(pipe.write_end);
+#if defined(F_SETPIPE_SZ)
   ASSERT_GT(::fcntl(write_end.get(), F_SETPIPE_SZ, 4096), 0);
+#endif
   ASSERT_EQ(::fcntl(write_end.get(), F_SETFL, O_NONBLOCK), 0);
   std::string received;
   std::jthread reader([&] {
