@@ -2,6 +2,7 @@
 // at every moment; refused before any test runs when a path cannot take a
 // report or two reports would share one file; and, when the run itself is
 // refused, replaced by a report that says so.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 
 #include "harness/assertions.hpp"
 #include "json_lines.hpp"
+#include "os/unique_fd.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/file_bytes.hpp"
@@ -208,8 +210,12 @@ TEST_F(ReportFileTest, ANameAsLongAsADirectoryEntryTakesEveryReport) {
     fs::create_directory(directory);
     const std::string file = (directory / longest).string();
     write(file, "old");
+    // Held open, so that its inode cannot be freed and handed to one of the
+    // run's temporaries: replaced or not, the old file stays this one.
+    const os::UniqueFd old_file(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(old_file.get(), 0) << file;
     struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_EQ(::fstat(old_file.get(), &before), 0);
     const std::vector<std::string> args = kind == std::string_view("log")
                                               ? std::vector<std::string>{"--logfile", file, "a_ok"}
                                               : std::vector<std::string>{"--report", kind + ("=" + file), "a_ok"};
@@ -218,6 +224,11 @@ TEST_F(ReportFileTest, ANameAsLongAsADirectoryEntryTakesEveryReport) {
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino != before.st_ino, kind == std::string_view("junit")) << "replaced rather than rewritten";
+    char first[4] = {};
+    const ssize_t size = ::pread(old_file.get(), first, sizeof first, 0);
+    ASSERT_GE(size, 0);
+    EXPECT_EQ(std::string_view(first, size) == "old", kind == std::string_view("junit"))
+        << "the old file keeps its bytes only when replaced";
     EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
   }
   EXPECT_EQ(passing_reports_problem(read((dir_ / "junit" / longest).string()), read((dir_ / "json" / longest).string()),
