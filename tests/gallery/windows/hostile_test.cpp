@@ -187,11 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A hook that hangs while a grandchild it started keeps its standard output
 // open: with a time limit every test fails by it, the run ends, and neither
 // the hook nor the grandchild outlives the run.
-// Disabled: under wine 8.0 the row passes, but one run in two leaves a
-// process that holds ctest's output pipe until ctest's limit, after the
-// test itself has ended; what wine keeps alive there is not yet known. Run
-// it by hand with --gtest_also_run_disabled_tests.
-TEST(TimeLimit, DISABLED_EndsEveryTestAndEveryHookProcess) {
+TEST(TimeLimit, EndsEveryTestAndEveryHookProcess) {
   const fixture::TempDir temporary;
   const fixture::TempDir markers;
   RunningProgram program({.hook = hook_path("hangs_holding_output"),
