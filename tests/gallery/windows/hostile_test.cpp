@@ -96,21 +96,38 @@ std::string leftovers(const fs::path& directory) {
   return names;
 }
 
+// Whether `process` is the one a marker names: it started before the marker
+// was written. An id freed and given to a later process fails this.
+bool started_before(HANDLE process, const fs::path& marker) {
+  FILETIME created{}, ended{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &ended, &kernel, &user)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA written{};
+  if (!GetFileAttributesExW(marker.c_str(), GetFileExInfoStandard, &written)) return false;
+  return CompareFileTime(&created, &written.ftLastWriteTime) <= 0;
+}
+
 // The processes written down in `markers` that are still running after up
 // to `grace` (which only absorbs a loaded machine: an ended job's processes
-// go at once), as " PID" each; empty when none.
+// go at once), as " PID" each; empty when none. Each one found is ended, so
+// that a failing row neither leaves it running nor waits on the output it
+// holds.
 std::string survivors(const fs::path& markers, std::chrono::milliseconds grace) {
   const auto until = std::chrono::steady_clock::now() + grace;
   std::string alive;
   for (const fs::directory_entry& entry : fs::directory_iterator(markers)) {
     const std::string name = fixture::path_text(entry.path().filename());
     if (name.starts_with(".")) continue;
-    const os::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, std::stoul(name)));
+    const os::UniqueHandle process(
+        OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, std::stoul(name)));
     if (!process.valid()) continue;  // gone, its id free
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (WaitForSingleObject(process.get(), static_cast<DWORD>(std::max<long long>(left.count(), 0))) != WAIT_OBJECT_0) {
-      alive += " " + name;
+    if (WaitForSingleObject(process.get(), static_cast<DWORD>(std::max<long long>(left.count(), 0))) == WAIT_OBJECT_0) {
+      continue;
     }
+    if (!started_before(process.get(), entry.path())) continue;
+    alive += " " + name;
+    TerminateProcess(process.get(), 1);
+    WaitForSingleObject(process.get(), 5000);
   }
   return alive;
 }
