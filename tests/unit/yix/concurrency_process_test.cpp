@@ -30,14 +30,16 @@ using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
-// Thirty-two runs in one home at the same moment, as a host that runs hooks
-// in parallel would: exactly one shows the primer, whatever was recorded
-// before. The test holds the home's lock until all of them have found no
-// matching sentinel and come for the lock, so that none can find the
-// sentinel written before it decides; it lets go half a second after the
-// first came at most, which leaves the runs queued behind it a second of
-// their own bound of 1.5 s on the wait (under wine, where each start takes
-// a tenth of a second or more, not all of them come in time).
+// Sixteen runs in one home at the same moment, as a host that runs hooks in
+// parallel would: exactly one shows the primer, whatever was recorded before.
+// The test holds the home's lock until all sixteen have found no matching
+// sentinel and come for the lock, so that none can find the sentinel written
+// before it decides; it lets go half a second after the first came at most,
+// which leaves the runs queued behind it a second of their own bound of
+// 1.5 s on the wait (under wine, where each start takes a tenth of a second
+// or more, not all of them come in time). Twice as many runs queue past
+// that bound where yix polls flock under ThreadSanitizer (the portable
+// tree).
 struct ParallelCase {
   const char* label;
   std::string recorded_before;  // empty: no sentinel
@@ -46,7 +48,7 @@ struct ParallelCase {
 class ParallelRunsTest : public testing::TestWithParam<ParallelCase> {};
 
 TEST_P(ParallelRunsTest, ExactlyOneEmits) {
-  constexpr int run_count = 32;
+  constexpr int run_count = 16;
   const fixture::TempDir home;
   if (!GetParam().recorded_before.empty()) {
     ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam().recorded_before));
