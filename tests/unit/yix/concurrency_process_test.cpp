@@ -34,8 +34,12 @@ using yix_test::write_bytes;
 // parallel would: exactly one shows the primer, whatever was recorded before.
 // The test holds the home's lock until all sixteen have found no matching
 // sentinel and come for the lock, so that none can find the sentinel written
-// before it decides; it lets go after a second at most, well inside the
-// runs' own bound on the wait.
+// before it decides; it lets go half a second after the first came at most,
+// which leaves the runs queued behind it a second of their own bound of
+// 1.5 s on the wait (under wine, where each start takes a tenth of a second
+// or more, not all of them come in time). Twice as many runs queue past
+// that bound where yix polls flock under ThreadSanitizer (the portable
+// tree).
 struct ParallelCase {
   const char* label;
   std::string recorded_before;  // empty: no sentinel
@@ -55,9 +59,8 @@ TEST_P(ParallelRunsTest, ExactlyOneEmits) {
     for (int i = 0; i < run_count; ++i) {
       runs.push_back(std::async(std::launch::async, [&] { return run_yix_hook_check(home.path(), MAIN_RECORD); }));
     }
-    // The gate's own descriptor and one per run.
-    (void)yix_test::wait_for_waiters(home.path(), run_count + 1, std::chrono::milliseconds(1000),
-                                     std::chrono::seconds(30));
+    // The gate's own way in and one per run.
+    (void)gate.wait_for_waiters(run_count + 1, std::chrono::milliseconds(500), std::chrono::seconds(30));
   }
   int emissions = 0;
   for (auto& run : runs) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "os/path_text.hpp"
 #include "test_only/file_bytes.hpp"
 
 namespace yix_test {
@@ -16,7 +17,8 @@ using unit_test::write_bytes;
 // The names in `directory`.
 [[nodiscard]] inline std::set<std::string> entry_names(const std::filesystem::path& directory) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.insert(os::utf8_of(entry.path().filename()));
   return names;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "file_util.hpp"
+#include "os/path_text.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/by_label.hpp"
 #include "warning_check.hpp"
@@ -195,7 +196,10 @@ TEST(HookCheckTest, LostPrimerWarningIsOneLineNamingTheSentinelToDelete) {
   const std::string warning = yix::lost_primer_warning(EPIPE, settings_for("/home/u/.qor\n"));
   EXPECT_TRUE(is_one_warning_line(warning));
   EXPECT_NE(warning.find("Broken pipe"), std::string::npos) << warning;
-  EXPECT_NE(warning.find("delete /home/u/.qor\\x0A/last-seen-version.json"), std::string::npos) << warning;
+  // The file below the home, joined as the system joins paths (with a
+  // backslash on Windows).
+  const std::string below_home = os::utf8_of(fs::path("home") / "last-seen-version.json").substr(4);
+  EXPECT_NE(warning.find("delete /home/u/.qor\\x0A" + below_home), std::string::npos) << warning;
   EXPECT_NE(yix::lost_primer_warning(ETIMEDOUT, settings_for("/h")).find("stayed full for 1000 ms"), std::string::npos);
 }
 

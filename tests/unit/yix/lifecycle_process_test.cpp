@@ -3,8 +3,6 @@
 // golden file) and records it; every other run is silent, takes no lock and
 // writes nothing; any change of version, up or down, shows it once more.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "file_util.hpp"
 #include "home_lock.hpp"
+#include "os/file_status.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/by_label.hpp"
 #include "yix_run.hpp"
@@ -70,8 +69,9 @@ TEST(LifecycleProcessTest, PrimedRunTakesNoLockAndWritesNothing) {
   // Not the form yix writes, so a rewrite would show in the bytes.
   const std::string planted = "{ \"version\": \"9.9.9\" }\n";
   ASSERT_TRUE(write_bytes(sentinel_in(home.path()), planted));
-  struct stat before {};
-  ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &before), 0);
+  const auto before = os::file_status(sentinel_in(home.path()));
+  ASSERT_TRUE(before.has_value());
+  const fs::file_time_type written_before = fs::last_write_time(sentinel_in(home.path()));
   const yix_test::HeldLock other_writer(home.path());
 
   const ChildResult run = run_yix_hook_check(home.path(), R"({"session_id":"sess-already-primed"})");
@@ -79,11 +79,11 @@ TEST(LifecycleProcessTest, PrimedRunTakesNoLockAndWritesNothing) {
   EXPECT_TRUE(run.exited_with(0)) << run.status_text();
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "") << "a primed run must not wait for the lock";
-  struct stat after {};
-  ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &after), 0);
+  const auto after = os::file_status(sentinel_in(home.path()));
+  ASSERT_TRUE(after.has_value());
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), planted);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after->file, before->file);
+  EXPECT_EQ(fs::last_write_time(sentinel_in(home.path())), written_before);
   EXPECT_EQ(yix_test::entry_names(home.path()), std::set<std::string>{"last-seen-version.json"});
 }
 

@@ -1,23 +1,21 @@
 // The sentinel: its bytes, how a recorded version is read back, and the
-// claim that decides who shows the primer.
+// claim that decides who shows the primer. Claims of concurrent threads
+// meet at the platform's lock (posix/, windows/); a planted symbolic link
+// is POSIX's, where any user may make one.
 
 #include "yix/sentinel.hpp"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "os/directory_lock.hpp"
+#include "os/file_status.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/by_label.hpp"
 
@@ -104,15 +102,15 @@ TEST(SentinelTest, MatchingSentinelIsLeftUntouched) {
   // Not the form yix writes, so a rewrite would show in the bytes.
   const std::string planted = "{ \"version\": \"9.9.9\" }\n";
   ASSERT_TRUE(write_bytes(sentinel_in(home.path()), planted));
-  struct stat before {};
-  ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &before), 0);
+  const auto before = os::file_status(sentinel_in(home.path()));
+  ASSERT_TRUE(before.has_value());
 
   EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::already_recorded);
 
-  struct stat after {};
-  ASSERT_EQ(::stat(sentinel_in(home.path()).c_str(), &after), 0);
+  const auto after = os::file_status(sentinel_in(home.path()));
+  ASSERT_TRUE(after.has_value());
   EXPECT_EQ(read_bytes(sentinel_in(home.path())), planted);
-  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after->file, before->file);
 }
 
 struct StaleCase {
@@ -133,19 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Contents, StaleSentinelTest,
                          testing::Values(StaleCase{"older", R"({"version":"9.9.8"})"}, StaleCase{"empty", ""},
                                          StaleCase{"garbage", "garbage"}, StaleCase{"null", R"({"version":null})"}),
                          unit_test::ByLabel());
-
-TEST(SentinelTest, PlantedSymlinkIsReplacedNotFollowed) {
-  const fixture::TempDir home;
-  const fs::path target = home.path() / "target.txt";
-  ASSERT_TRUE(write_bytes(target, R"({"version":"1.0.0"})"));
-  fs::create_symlink(target, sentinel_in(home.path()));
-
-  EXPECT_EQ(yix::claim_sentinel(home.path(), "9.9.9"), Claim::claimed);
-
-  EXPECT_FALSE(fs::is_symlink(sentinel_in(home.path())));
-  EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
-  EXPECT_EQ(read_bytes(target), R"({"version":"1.0.0"})");
-}
 
 TEST(SentinelTest, MissingHomeIsCreatedButNotItsParent) {
   const fixture::TempDir root;
@@ -169,36 +154,6 @@ TEST(SentinelTest, UnwritableHomeThrowsWithThePath) {
 
   fs::create_directory(sentinel_in(root.path()));
   EXPECT_THROW((void)yix::claim_sentinel(root.path(), "9.9.9"), std::system_error);
-}
-
-// Threads of one process stand in for concurrent runs here: flock locks
-// belong to open file descriptions, and each claim opens its own. The test
-// holds the home's lock until every claim has come for it, so that all of
-// them have found no matching sentinel before any can write one.
-TEST(SentinelTest, ConcurrentClaimsHaveExactlyOneWinner) {
-  constexpr int claim_count = 16;
-  for (const char* recorded_before : {"", R"({"version":"1.0.0"})"}) {
-    const fixture::TempDir home;
-    if (*recorded_before != '\0') {
-      ASSERT_TRUE(write_bytes(sentinel_in(home.path()), recorded_before));
-    }
-    std::atomic<int> winners{0};
-    std::vector<std::jthread> threads;
-    {
-      const yix_test::HeldLock gate(home.path());
-      for (int i = 0; i < claim_count; ++i) {
-        threads.emplace_back([&] {
-          if (yix::claim_sentinel(home.path(), "9.9.9") == Claim::claimed) ++winners;
-        });
-      }
-      // The gate's own descriptor and one per claim.
-      EXPECT_TRUE(yix_test::wait_for_waiters(home.path(), claim_count + 1, std::chrono::milliseconds(1000),
-                                             std::chrono::seconds(30)));
-    }  // the gate opens
-    threads.clear();
-    EXPECT_EQ(winners.load(), 1) << "recorded before: " << recorded_before;
-    EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
-  }
 }
 
 }  // namespace

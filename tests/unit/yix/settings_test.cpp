@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "os/path_text.hpp"
 #include "test_only/by_label.hpp"
 
 namespace settings_test {
@@ -45,7 +47,12 @@ class PluginHomeTest : public testing::TestWithParam<HomeCase> {};
 
 TEST_P(PluginHomeTest, FollowsQorHomeThenHome) {
   const auto home = settings_for(GetParam().environment).plugin_home;
-  EXPECT_EQ(home ? std::optional<std::string>(home->string()) : std::nullopt, GetParam().plugin_home);
+  // Compared with "/" between the parts, where Windows joins them with a
+  // backslash.
+  const auto generic = [](const std::filesystem::path& path) {
+    return os::utf8_of(std::filesystem::path(path.generic_string<std::filesystem::path::value_type>()));
+  };
+  EXPECT_EQ(home ? std::optional<std::string>(generic(*home)) : std::nullopt, GetParam().plugin_home);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,

@@ -1,23 +1,15 @@
 #pragma once
-// The fixture's close-on-exec pipe, for the yix tests that hand yix its
-// streams themselves; with O_NONBLOCK both ends are non-blocking, as a host
-// may hand them over.
+// A pipe of the yix tests' own, for the tests that hand yix its streams
+// themselves or feed its reader directly; neither end is inherited by a
+// child but as the stream it is handed.
 
-#include <fcntl.h>
-
-#include "support/process/pipe.hpp"
+#include "os/pipe.hpp"
 
 namespace yix_test {
 
-using fixture::process::Pipe;
+using os::Pipe;
 
-inline Pipe make_pipe(int flags = 0) {
-  Pipe pipe = fixture::process::make_pipe();
-  if ((flags & O_NONBLOCK) != 0) {
-    fixture::process::set_non_blocking(pipe.read_end);
-    fixture::process::set_non_blocking(pipe.write_end);
-  }
-  return pipe;
-}
+// Throws std::system_error naming the failed call.
+[[nodiscard]] Pipe make_pipe();
 
 }  // namespace yix_test

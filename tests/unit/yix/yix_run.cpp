@@ -1,35 +1,17 @@
 #include "yix_run.hpp"
 
-#include <signal.h>
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdlib>
 
+#include "broken_pipe.hpp"
+#include "os/environment.hpp"
+#include "os/path_text.hpp"
 #include "support/process/run_process.hpp"
-#include "support/process/wait_status.hpp"
 
 namespace yix_test {
 
 namespace process = fixture::process;
 
-namespace {
-
-// The tests write to pipes of their own whose reader, yix, may have gone;
-// EPIPE is what they look for, not the end of the test program.
-void ignore_sigpipe_once() {
-  static const bool IGNORED = [] {
-    ::signal(SIGPIPE, SIG_IGN);
-    return true;
-  }();
-  (void)IGNORED;
-}
-
-}  // namespace
-
-bool ChildResult::exited_with(int code) const {
-  return !killed_at_bound && WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == code;
-}
+bool ChildResult::exited_with(int code) const { return !killed_at_bound && process::exit_code_of(wait_status) == code; }
 
 std::string ChildResult::status_text() const {
   if (killed_at_bound) return "killed after hanging for " + std::to_string(OUTER_BOUND.count()) + " s";
@@ -41,10 +23,10 @@ std::filesystem::path yix_binary() { return QOR_YIX_BINARY; }
 std::vector<std::string> hook_environment(const std::filesystem::path& home, const std::vector<std::string>& extra) {
   // Extra entries first: getenv takes the first entry of a name.
   std::vector<std::string> environment(extra.rbegin(), extra.rend());
-  const char* path = std::getenv("PATH");
-  for (std::string entry :
-       {"QOR_HOME=" + home.string(), "HOME=" + home.string(), std::string("QOR_OVERRIDE_PKG_VERSION=9.9.9"),
-        std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")}) {
+  const std::optional<std::string> path = os::environment_variable("PATH");
+  const std::string home_text = os::utf8_of(home);
+  for (std::string entry : {"QOR_HOME=" + home_text, "HOME=" + home_text, std::string("QOR_OVERRIDE_PKG_VERSION=9.9.9"),
+                            "PATH=" + path.value_or("/usr/bin:/bin")}) {
     environment.push_back(std::move(entry));
   }
   return environment;
@@ -52,7 +34,7 @@ std::vector<std::string> hook_environment(const std::filesystem::path& home, con
 
 ChildResult run_child(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                       const ChildStreams& streams) {
-  ignore_sigpipe_once();
+  ignore_broken_pipe_signal();
   process::Command command;
   command.program = argv.at(0);
   command.arguments.assign(argv.begin() + 1, argv.end());
@@ -78,7 +60,7 @@ ChildResult run_yix_hook_check(const std::filesystem::path& home, std::string_vi
                                const std::vector<std::string>& extra_env) {
   ChildStreams streams;
   streams.input = std::string(record);
-  return run_child({yix_binary().string(), "hook-check"}, hook_environment(home, extra_env), streams);
+  return run_child({os::utf8_of(yix_binary()), "hook-check"}, hook_environment(home, extra_env), streams);
 }
 
 }  // namespace yix_test

@@ -9,9 +9,9 @@
 // it the child's group is killed and reaped and the result says so; the
 // bound only keeps a hang from holding the suite and is never a timed
 // assertion. The test program ignores SIGPIPE from the first run on: the
-// tests write to pipes of their own whose reader, yix, may be gone. The child
-// starts with every signal at its default and none blocked, so yix's own
-// handling is what the tests see.
+// tests write to pipes of their own whose reader, yix, may be gone. On POSIX
+// the child starts with every signal at its default and none blocked, so
+// yix's own handling is what the tests see.
 
 #include <filesystem>
 #include <string>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/process/stream_choice.hpp"
+#include "support/process/wait_status.hpp"
 #include "test_only/outer_bound.hpp"
 
 namespace yix_test {
@@ -35,14 +36,15 @@ struct ChildStreams {
 };
 
 struct ChildResult {
-  int wait_status = 0;
+  fixture::process::WaitStatus wait_status = 0;
   std::string out;  // captured standard output
   std::string err;  // captured standard error
   bool killed_at_bound = false;
 
   // True when the child exited by itself with `code`.
   [[nodiscard]] bool exited_with(int code) const;
-  // "exit status: 0", "signal: 13 (SIGPIPE)", or "killed after hanging for
+  // "exit status: 0", "signal: 13 (SIGPIPE)" (on Windows "exception:
+  // 0xC0000005 (STATUS_ACCESS_VIOLATION)"), or "killed after hanging for
   // 30 s", for messages.
   [[nodiscard]] std::string status_text() const;
 };
