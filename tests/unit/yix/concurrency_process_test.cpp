@@ -30,37 +30,46 @@ using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 
-// Sixteen runs in one home at the same moment, as a host that runs hooks in
-// parallel would: exactly one shows the primer, whatever was recorded before.
-// The test holds the home's lock until all sixteen have found no matching
-// sentinel and come for the lock, so that none can find the sentinel written
-// before it decides; it lets go half a second after the first came at most,
-// which leaves the runs queued behind it a second of their own bound of
-// 1.5 s on the wait (under wine, where each start takes a tenth of a second
-// or more, not all of them come in time). Twice as many runs queue past
-// that bound where yix polls flock under ThreadSanitizer (the portable
-// tree).
+// Runs in one home at the same moment, as a host that runs hooks in
+// parallel would: exactly one shows the primer, whatever was recorded
+// before. In the gated rows the test holds the home's lock until sixteen
+// runs have found no matching sentinel and come for the lock, so that none
+// can find the sentinel written before it decides; it lets go half a second
+// after the first came at most, which leaves the runs queued behind it a
+// second of their own bound of 1.5 s on the wait (under wine, where each
+// start takes a tenth of a second or more, not all of them come in time).
+// Twice as many runs queue past that bound where yix polls flock under
+// ThreadSanitizer (the portable tree). The ungated row starts thirty-two
+// runs and lets them meet as they come: the ones that find the sentinel
+// written stay silent.
 struct ParallelCase {
   const char* label;
   std::string recorded_before;  // empty: no sentinel
+  int run_count = 16;
+  bool gated = true;
 };
 
 class ParallelRunsTest : public testing::TestWithParam<ParallelCase> {};
 
 TEST_P(ParallelRunsTest, ExactlyOneEmits) {
-  constexpr int run_count = 16;
+  const int run_count = GetParam().run_count;
   const fixture::TempDir home;
   if (!GetParam().recorded_before.empty()) {
     ASSERT_TRUE(write_bytes(sentinel_in(home.path()), GetParam().recorded_before));
   }
   std::vector<std::future<ChildResult>> runs;
-  {
-    yix_test::HeldLock gate(home.path());
+  const auto start_runs = [&] {
     for (int i = 0; i < run_count; ++i) {
       runs.push_back(std::async(std::launch::async, [&] { return run_yix_hook_check(home.path(), MAIN_RECORD); }));
     }
+  };
+  if (GetParam().gated) {
+    yix_test::HeldLock gate(home.path());
+    start_runs();
     // The gate's own way in and one per run.
     (void)gate.wait_for_waiters(run_count + 1, std::chrono::milliseconds(500), std::chrono::seconds(30));
+  } else {
+    start_runs();
   }
   int emissions = 0;
   for (auto& run : runs) {
@@ -75,7 +84,8 @@ TEST_P(ParallelRunsTest, ExactlyOneEmits) {
 
 INSTANTIATE_TEST_SUITE_P(Recorded, ParallelRunsTest,
                          testing::Values(ParallelCase{"first_install", ""},
-                                         ParallelCase{"after_upgrade", R"({"version":"9.9.8"})"}),
+                                         ParallelCase{"after_upgrade", R"({"version":"9.9.8"})"},
+                                         ParallelCase{"thirty_two_ungated_first_installs", "", 32, false}),
                          unit_test::ByLabel());
 
 // Another process keeps the lock (a yix stopped while holding it looks the
