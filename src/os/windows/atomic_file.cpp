@@ -19,10 +19,10 @@
 namespace os {
 namespace {
 
-// A reader that opened the file without FILE_SHARE_DELETE (most programs
-// do) makes the replacing rename fail while it holds the file open: the
-// rename is tried again after growing pauses, about a second in all, then
-// the refusal is reported.
+// Any reader that holds the file open makes the replacing rename fail
+// (without POSIX rename semantics even one that shares deletion, as yix's
+// own readers do): the rename is tried again after growing pauses, about a
+// second in all, then the refusal is reported.
 constexpr int MAX_RENAME_TRIES = 8;
 constexpr std::chrono::milliseconds FIRST_RENAME_PAUSE{8};
 
