@@ -2,17 +2,11 @@
 // report that cannot be written, and the tests' warnings in each report.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
-#include <utility>
 
 #include "fd_redirect.hpp"
 #include "harness/assertions.hpp"
