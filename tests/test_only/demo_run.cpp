@@ -1,21 +1,16 @@
 #include "test_only/demo_run.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "os/bounded_read.hpp"
+#include "os/file.hpp"
+#include "os/pipe.hpp"
 #include "os/system_call.hpp"
 #include "support/process/command.hpp"
 #include "support/process/environment_list.hpp"
-#include "support/process/pipe.hpp"
 #include "support/process/stream_choice.hpp"
 
 namespace harness_test {
@@ -24,17 +19,23 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using fixture::process::StreamChoice;
 
+// How long one read of standard error waits for more: the most a line that
+// has come is seen late, and the pause between two looks at a run that has
+// not ended.
+constexpr int READ_SLICE_MS = 10;
+// The most one read takes; what is left comes with the next.
+constexpr std::size_t READ_CAP = 1 << 20;
+
 }  // namespace
 
 DemoRun::DemoRun(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& extra_environment) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "harness-demo-run-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw os::os_error(errno, "mkdtemp " + pattern);
-  dir_ = pattern;
+                 const std::vector<std::string>& extra_environment)
+    : dir_(os::create_private_directory(std::filesystem::temp_directory_path(), "harness-demo-run-")) {
   try {
-    const os::UniqueFd out(::open((dir_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    os::check_errno(out.get(), "open " + (dir_ / "stdout").string());
-    fixture::process::Pipe err = fixture::process::make_pipe();
+    const std::filesystem::path out_path = dir_ / "stdout";
+    const os::UniqueFd out = os::open_for_writing(out_path, os::WriteMode::keep);
+    if (!out.valid()) throw os::os_error(errno, "open " + out_path.string());
+    os::Pipe err = os::make_pipe("the demo's standard error");
 
     fixture::process::Command command;
     command.program = program;
@@ -65,47 +66,42 @@ DemoRun::~DemoRun() {
 
 bool DemoRun::read_err(int timeout_ms) {
   if (err_ended_) return false;
-  pollfd fd{err_read_.get(), POLLIN, 0};
-  if (::poll(&fd, 1, timeout_ms) <= 0) return false;
-  char buffer[512];
-  const ssize_t count = ::read(err_read_.get(), buffer, sizeof buffer);
-  if (count <= 0) {
-    err_ended_ = true;
-    return false;
-  }
-  err_.append(buffer, static_cast<std::size_t>(count));
-  return true;
+  const os::BoundedRead got = os::read_bounded(err_read_.get(), READ_CAP, std::chrono::milliseconds(timeout_ms));
+  err_ += got.bytes;
+  if (got.end == os::BoundedRead::End::complete || got.end == os::BoundedRead::End::read_failed) err_ended_ = true;
+  return !got.bytes.empty();
 }
 
 bool DemoRun::wait_for_line(const std::string& line) {
   const auto give_up = Clock::now() + std::chrono::seconds(10);
   while (err_.find(line + "\n") == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
-    if (left <= 0 || !read_err(static_cast<int>(left))) return false;
+    if (err_ended_ || Clock::now() >= give_up) return false;
+    (void)read_err(READ_SLICE_MS);
   }
   return true;
 }
 
-void DemoRun::send(int signal) const {
-  if (child_) ::kill(child_->pid(), signal);
+void DemoRun::kill() const noexcept {
+  if (child_) child_->kill_group();
 }
 
-int DemoRun::wait(int seconds) {
-  if (!child_) return -1;
+std::optional<fixture::process::WaitStatus> DemoRun::wait(int seconds) {
+  if (!child_) return std::nullopt;
   const auto give_up = Clock::now() + std::chrono::seconds(seconds);
   while (Clock::now() < give_up) {
     if (child_->exited()) {
-      const int status = child_->wait();  // returns at once: the child has ended
+      const fixture::process::WaitStatus status = child_->wait();  // returns at once: the child has ended
       child_.reset();
-      while (read_err(0)) {
+      while (read_err(READ_SLICE_MS)) {
       }
       return status;
     }
     // Drains standard error meanwhile, so that a full pipe never holds the
-    // run up; sleeps when there is nothing to read.
-    if (!read_err(10)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // run up; the read waits a slice while the pipe is open, and once it has
+    // ended the pause is taken here.
+    if (!read_err(READ_SLICE_MS) && err_ended_) std::this_thread::sleep_for(std::chrono::milliseconds(READ_SLICE_MS));
   }
-  return -1;
+  return std::nullopt;
 }
 
 std::string DemoRun::file(const char* name) const {

@@ -21,6 +21,7 @@
 #include "internal/listing.hpp"
 #include "internal/output_sink.hpp"
 #include "internal/premature_exit_file.hpp"
+#include "internal/process_variables.hpp"
 #include "internal/refusal_report.hpp"
 #include "internal/reporters/report_destination.hpp"
 #include "internal/reporters/report_outputs.hpp"
@@ -37,9 +38,6 @@ namespace harness {
 namespace {
 
 using namespace internal;
-
-// The process's own environment, for the parts that take a lookup.
-const char* process_variable(const char* name) { return std::getenv(name); }
 
 int fail_with(std::string_view message) {
   fmt::print(stderr, "{}\n", message);
@@ -155,8 +153,9 @@ int run_selection(const Selection& selection, const Options& options, const RunP
 }
 
 int run_checked(std::span<const TestRecord> tests, int argc, const char* const* argv, const RunSettings& settings,
-                const TestEngine& engine, PrematureExitFile& premature_exit_file, bool output_closed_at_start) {
-  const CommandLine command_line = parse_command_line(argc, argv, process_variable);
+                const EnvironmentLookup& variables, const TestEngine& engine, PrematureExitFile& premature_exit_file,
+                bool output_closed_at_start) {
+  const CommandLine command_line = parse_command_line(argc, argv, variables);
   if (const auto* error = std::get_if<CommandLineError>(&command_line)) {
     return refuse(with_engine_requests(error->options_read, engine), error->options_read.program_name, error->message);
   }
@@ -238,9 +237,11 @@ int run_tests(std::span<const TestRecord> tests, int argc, const char* const* ar
   // before the report, which bypasses stdio.
   std::fflush(stdout);
   try {
-    const TestEngine engine = read_test_engine(process_variable);
+    ProcessVariables process_variables;
+    const EnvironmentLookup variables = process_variables.lookup();
+    const TestEngine engine = read_test_engine(variables);
     PrematureExitFile premature_exit_file(engine.premature_exit_file);
-    return run_checked(tests, argc, argv, settings, engine, premature_exit_file, closed.output);
+    return run_checked(tests, argc, argv, settings, variables, engine, premature_exit_file, closed.output);
   } catch (const std::exception& error) {
     return fail_with(fmt::format("error: the test harness failed: {}", error.what()));
   }

@@ -2,9 +2,6 @@
 // that a test can watch, from outside, a run interrupted by a signal or
 // ended by its time limit. Each waiting test says "ready NAME" on standard
 // error (uncaptured) once it waits, and waits 30 s at most.
-#include <poll.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -12,6 +9,7 @@
 #include "harness/output.hpp"
 #include "harness/run.hpp"
 #include "harness/test_stop.hpp"
+#include "interrupt_wait.hpp"
 
 namespace {
 
@@ -26,8 +24,7 @@ void say_ready(const char* name) {
 void wait_for_interrupt(const char* name) {
   harness::test_output() << "waiting for the interruption\n";
   say_ready(name);
-  pollfd interrupt{harness::current_test_stop().interrupt, POLLIN, 0};
-  (void)::poll(&interrupt, 1, static_cast<int>(std::chrono::milliseconds(LONGEST_WAIT).count()));
+  harness_test::wait_until_ready(harness::current_test_stop().interrupt, LONGEST_WAIT);
 }
 
 void a_waits_for_interrupt() { wait_for_interrupt("a_waits_for_interrupt"); }
@@ -70,4 +67,7 @@ constexpr harness::TestRecord TESTS[] = {record("a_waits_for_interrupt", &a_wait
 
 }  // namespace
 
-int main(int argc, char** argv) { return harness::run_tests(TESTS, argc, argv); }
+int main(int argc, char** argv) {
+  harness_test::take_user_interrupts();
+  return harness::run_tests(TESTS, argc, argv);
+}

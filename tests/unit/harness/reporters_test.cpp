@@ -1,20 +1,12 @@
 // The machine-read reports: libtest's JSON event stream and JUnit XML, a
 // report that cannot be written, and the tests' warnings in each report.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
-#include <utility>
 
 #include "fd_redirect.hpp"
 #include "harness/assertions.hpp"
@@ -23,10 +15,13 @@
 #include "harness/warnings.hpp"
 #include "json_lines.hpp"
 #include "os/pipe.hpp"
-#include "os/unique_fd.hpp"
+#include "os/standard_streams.hpp"
 #include "run_captured.hpp"
 #include "test_only/by_label.hpp"
+#include "test_only/file_bytes.hpp"
+#include "test_only/scratch_dir.hpp"
 #include "test_only/xml_well_formed.hpp"
+#include "unwritable_cases.hpp"
 
 namespace reporters_test {
 namespace {
@@ -172,27 +167,7 @@ TEST(JsonReportTest, GivesEachTestsTimeOnlyWithReportTime) {
   EXPECT_TRUE(events[2]["exec_time"].is_number()) << run.out;
 }
 
-struct UnwritableCase {
-  const char* label;
-  std::vector<std::string> args;
-};
-
-class UnwritableReportTest : public testing::TestWithParam<UnwritableCase> {};
-
-TEST_P(UnwritableReportTest, FullDiskGives101) {
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(full, 0);
-  const harness_test::Argv argv(GetParam().args);
-  int status = -1;
-  {
-    const harness_test::FdRedirect out(STDOUT_FILENO, full);
-    const harness_test::FdRedirect err(STDERR_FILENO);
-    status = harness::run_tests(TABLE, argv.argc(), argv.argv());
-    EXPECT_NE(err.text().find("No space left on device"), std::string::npos);
-  }
-  ::close(full);
-  EXPECT_EQ(status, 101);
-}
+class UnwritableReportTest : public testing::TestWithParam<harness_test::UnwritableCase> {};
 
 TEST_P(UnwritableReportTest, ClosedPipeGives101) {
   os::Pipe pipe = os::make_pipe("the report's closed pipe");
@@ -200,79 +175,15 @@ TEST_P(UnwritableReportTest, ClosedPipeGives101) {
   const harness_test::Argv argv(GetParam().args);
   int status = -1;
   {
-    const harness_test::FdRedirect out(STDOUT_FILENO, pipe.write_end.get());
-    const harness_test::FdRedirect err(STDERR_FILENO);
+    const harness_test::FdRedirect out(os::STANDARD_OUTPUT, pipe.write_end.get());
+    const harness_test::FdRedirect err(os::STANDARD_ERROR);
     // Without SIGPIPE ignored, this would kill the test program.
     status = harness::run_tests(TABLE, argv.argc(), argv.argv());
   }
   EXPECT_EQ(status, 101);
 }
 
-// Passing tests only, so that 101 can come from the report alone.
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest,
-                         testing::Values(UnwritableCase{"pretty", {"a_ok"}},
-                                         UnwritableCase{"json", {"--format=json", "a_ok"}},
-                                         UnwritableCase{"junit", {"--format=junit", "a_ok"}},
-                                         UnwritableCase{"listing", {"--list"}}, UnwritableCase{"help", {"--help"}}),
-                         unit_test::ByLabel());
-
-// Standard output as Node.js leaves it: a non-blocking pipe that holds less
-// than the output (one page, where the system lets a pipe shrink), whose
-// reader pauses before it starts and then reads a page at a time. The
-// report waits for it (EAGAIN is no write error) and arrives whole.
-constexpr std::size_t LONG_OUTPUT_BYTES = std::size_t{256} * 1024;
-void prints_a_long_output() { harness::test_output() << std::string(LONG_OUTPUT_BYTES, 'x') << "\n"; }
-constexpr TestRecord LONG_OUTPUT_TABLE[] = {record("long_output", &prints_a_long_output)};
-
-TEST(NonBlockingOutputTest, WaitsForASlowReaderAndLosesNothing) {
-  os::Pipe pipe = os::make_pipe("the slow reader's pipe");
-  const os::UniqueFd read_end = std::move(pipe.read_end);
-  os::UniqueFd write_end = std::move(pipe.write_end);
-#if defined(F_SETPIPE_SZ)
-  ASSERT_GT(::fcntl(write_end.get(), F_SETPIPE_SZ, 4096), 0);
-#endif
-  ASSERT_EQ(::fcntl(write_end.get(), F_SETFL, O_NONBLOCK), 0);
-  std::string received;
-  std::jthread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::array<char, 4096> page;
-    for (ssize_t got; (got = ::read(read_end.get(), page.data(), page.size())) != 0;) {
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return;
-      received.append(page.data(), static_cast<std::size_t>(got));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
-  const harness_test::Argv argv({"--show-output", "--test-threads", "1"});
-  int status = -1;
-  {
-    const harness_test::FdRedirect out(STDOUT_FILENO, write_end.get());
-    const harness_test::FdRedirect err(STDERR_FILENO);
-    status = harness::run_tests(LONG_OUTPUT_TABLE, argv.argc(), argv.argv());
-    EXPECT_EQ(err.text(), "");
-  }
-  write_end.reset();  // the reader's end of input
-  reader.join();
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(received.find(std::string(LONG_OUTPUT_BYTES, 'x') + "\n"), std::string::npos) << received.size();
-  EXPECT_NE(received.find("test result: ok. 1 passed;"), std::string::npos) << received.substr(0, 200);
-}
-
-class UnwritableReportFileTest : public testing::TestWithParam<UnwritableCase> {};
-
-// A report file is part of the result: passing tests whose file could not be
-// written give 101, and the file is named.
-TEST_P(UnwritableReportFileTest, Gives101AndNamesTheFile) {
-  const auto run = run_captured(TABLE, GetParam().args);
-  EXPECT_EQ(run.status, 101) << run.err;
-  EXPECT_NE(run.out.find("test result: ok. 1 passed;"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("/dev/full: No space left on device"), std::string::npos) << run.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportFileTest,
-                         testing::Values(UnwritableCase{"json", {"--report", "json=/dev/full", "a_ok"}},
-                                         UnwritableCase{"junit", {"--report", "junit=/dev/full", "a_ok"}},
-                                         UnwritableCase{"logfile", {"--logfile", "/dev/full", "a_ok"}}),
+INSTANTIATE_TEST_SUITE_P(Cases, UnwritableReportTest, testing::ValuesIn(harness_test::console_report_cases()),
                          unit_test::ByLabel());
 
 void warns_twice_and_passes() {
@@ -347,15 +258,10 @@ TEST(WarningReportTest, ConsoleReportsAndTheLogNameEachWarning) {
     EXPECT_EQ(run.out.find("must not be shown"), std::string::npos) << run.out;
   }
 
-  std::string log_path = (std::filesystem::temp_directory_path() / "harness-warning-log-XXXXXX").string();
-  const int fd = ::mkstemp(log_path.data());
-  ASSERT_GE(fd, 0);
-  ::close(fd);
-  (void)run_captured(WARNING_TABLE, {"--test-threads", "1", "--logfile", log_path});
-  std::ifstream in(log_path, std::ios::binary);
-  const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  ::unlink(log_path.c_str());
-  EXPECT_EQ(log,
+  const unit_test::ScratchDir scratch;
+  const std::filesystem::path log_path = scratch.path() / "run.log";
+  (void)run_captured(WARNING_TABLE, {"--test-threads", "1", "--logfile", log_path.string()});
+  EXPECT_EQ(unit_test::read_bytes(log_path).value_or("(no log)"),
             "ok a_warns\n"
             "warning a_warns: first: could not remove /tmp/x\n"
             "warning a_warns: second: \\x1B[31mred\\x1B[0m ]]> <&\"' \xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd cr\\x0D end\n"
@@ -365,7 +271,7 @@ TEST(WarningReportTest, ConsoleReportsAndTheLogNameEachWarning) {
 }
 
 TEST(WarningReportTest, OutsideATestGoesToStandardErrorAtOnce) {
-  const harness_test::FdRedirect err(STDERR_FILENO);
+  const harness_test::FdRedirect err(os::STANDARD_ERROR);
   { const harness::WarningIfAbandoned note("only if given up"); }
   harness::report_warning("no test\x1b[2J here");
   EXPECT_EQ(err.text(), "warning: no test\\x1B[2J here\n");

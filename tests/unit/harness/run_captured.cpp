@@ -1,9 +1,8 @@
 #include "run_captured.hpp"
 
-#include <unistd.h>
-
 #include "fd_redirect.hpp"
 #include "harness/run.hpp"
+#include "os/standard_streams.hpp"
 
 namespace harness_test {
 
@@ -16,8 +15,8 @@ CapturedRun run_captured(std::span<const harness::TestRecord> tests, std::vector
                          const harness::RunSettings& settings) {
   const Argv argv(std::move(args));
   CapturedRun run;
-  const FdRedirect out(STDOUT_FILENO);
-  const FdRedirect err(STDERR_FILENO);
+  const FdRedirect out(os::STANDARD_OUTPUT);
+  const FdRedirect err(os::STANDARD_ERROR);
   run.status = harness::run_tests(tests, argv.argc(), argv.argv(), settings);
   run.out = out.text();
   run.err = err.text();

@@ -1,28 +1,32 @@
-// How a run ends when its tests do not: interrupted by a signal it dies by
-// that signal after closing its reports, and past a time limit it ends with
-// 101 and a complete report. Seen from outside, through interrupt_demo.
+// How a run ends when its tests do not: interrupted from outside (a signal
+// on POSIX, the console's Ctrl+C on Windows: interruption_cases.hpp) it
+// ends as that interruption ends a process after closing its reports, and
+// past a time limit it ends with 101 and a complete report. Seen from
+// outside, through interrupt_demo.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "interruption_cases.hpp"
+#include "support/process/wait_status.hpp"
 #include "test_only/by_label.hpp"
 #include "test_only/demo_run.hpp"
 #include "test_only/xml_well_formed.hpp"
 
 namespace run_end_test {
-namespace {
 
+// Beside SignalCase, where argument-dependent lookup finds it.
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it by ADL
+
+namespace {
 
 // A run of interrupt_demo.
 class DemoRun : public harness_test::DemoRun {
@@ -30,6 +34,8 @@ class DemoRun : public harness_test::DemoRun {
   explicit DemoRun(const std::vector<std::string>& args, const std::vector<std::string>& environment = {})
       : harness_test::DemoRun(INTERRUPT_DEMO_PATH, args, environment) {}
 };
+
+using fixture::process::exit_code_of;
 
 nlohmann::json last_json_line(const std::string& text) {
   std::istringstream lines(text);
@@ -39,28 +45,18 @@ nlohmann::json last_json_line(const std::string& text) {
   return nlohmann::json::parse(last);
 }
 
-struct SignalCase {
-  const char* label;
-  int signal;
-  const char* test;     // the test that is running when the signal comes
-  const char* message;  // its failure message
-};
-
 class InterruptedRunTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(InterruptedRunTest, ClosesEveryReportThenDiesByTheSameSignal) {
   const SignalCase& c = GetParam();
-  // SIGQUIT and SIGXCPU dump core by default: none is wanted of a run that
-  // ends as asked. The limit reaches the demo through the spawn.
-  const rlimit no_core{0, 0};
-  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  no_core_dumps();
   DemoRun run({"--format", "json", "--test-threads", "1", "--report", "junit=@/r.xml", "--exact", c.test, "c_passes"});
-  ASSERT_TRUE(run.wait_for_line(std::string("ready ") + c.test));
+  ASSERT_TRUE(run.wait_for_line(std::string("ready ") + c.test)) << run.err();
   run.send(c.signal);
-  const int status = run.wait();
+  const auto status = run.wait();
 
-  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
-  EXPECT_EQ(WTERMSIG(status), c.signal);
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(ended_by_interruption(*status, c.signal));
   const std::string json = run.file("stdout");
   const nlohmann::json last = last_json_line(json);
   EXPECT_EQ(last["type"], "suite") << json;
@@ -75,40 +71,31 @@ TEST_P(InterruptedRunTest, ClosesEveryReportThenDiesByTheSameSignal) {
   EXPECT_NE(junit.find("<skipped message=\"not run: interrupted by"), std::string::npos) << junit;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InterruptedRunTest,
-    testing::Values(SignalCase{"sigterm_heeded", SIGTERM, "a_waits_for_interrupt", "interrupted by SIGTERM"},
-                    SignalCase{"sigint_heeded", SIGINT, "a_waits_for_interrupt", "interrupted by SIGINT"},
-                    SignalCase{"sighup_heeded", SIGHUP, "a_waits_for_interrupt", "interrupted by SIGHUP"},
-                    SignalCase{"sigquit_heeded", SIGQUIT, "a_waits_for_interrupt", "interrupted by SIGQUIT"},
-                    SignalCase{"sigusr1_heeded", SIGUSR1, "a_waits_for_interrupt", "interrupted by SIGUSR1"},
-                    SignalCase{"sigusr2_heeded", SIGUSR2, "a_waits_for_interrupt", "interrupted by SIGUSR2"},
-                    SignalCase{"sigalrm_heeded", SIGALRM, "a_waits_for_interrupt", "interrupted by SIGALRM"},
-                    SignalCase{"sigvtalrm_heeded", SIGVTALRM, "a_waits_for_interrupt", "interrupted by SIGVTALRM"},
-                    SignalCase{"sigprof_heeded", SIGPROF, "a_waits_for_interrupt", "interrupted by SIGPROF"},
-                    SignalCase{"sigxcpu_heeded", SIGXCPU, "a_waits_for_interrupt", "interrupted by SIGXCPU"},
-                    SignalCase{"sigterm_ignored_by_the_test", SIGTERM, "b_ignores_everything",
-                               "interrupted by SIGTERM; the test did not end within 1 s and its thread was abandoned"}),
-    unit_test::ByLabel());
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedRunTest, testing::ValuesIn(interruption_cases()), unit_test::ByLabel());
 
+// The second interruption comes inside the grace the first gives the test:
+// the run ends at once, by the second, without closing its report.
 TEST(InterruptedRunTest, ASecondSignalEndsTheRunAtOnce) {
+  const TwoInterruptions signals = two_interruptions();
   DemoRun run({"--format", "json", "--exact", "b_ignores_everything"});
-  ASSERT_TRUE(run.wait_for_line("ready b_ignores_everything"));
-  run.send(SIGTERM);
+  ASSERT_TRUE(run.wait_for_line("ready b_ignores_everything")) << run.err();
+  run.send(signals.first);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  run.send(SIGINT);
-  const int status = run.wait();
-  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  run.send(signals.second);
+  const auto status = run.wait();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_TRUE(ended_by_interruption(*status, signals.second));
+  const std::string json = run.file("stdout");
+  EXPECT_EQ(json.find(R"("type":"suite","event":"failed")"), std::string::npos) << json;
 }
 
 TEST(TimedOutRunTest, EndsWith101AndACompleteReportWhenATestNeverEnds) {
   DemoRun run({"--format", "junit", "--test-timeout", "1", "--logfile", "@/run.log", "--exact", "b_ignores_everything",
                "c_passes"});
-  const int status = run.wait();
+  const auto status = run.wait();
 
-  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(exit_code_of(*status), 101);
   const std::string junit = run.file("stdout");
   EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
   EXPECT_NE(junit.find("<failure message=\"test timed out after 1 s and did not end within 1 s more; its thread was "
@@ -125,13 +112,16 @@ TEST(KilledRunTest, LeavesAWholeJunitDocumentOfTheTestsThatFinished) {
   DemoRun run({"--test-threads", "1", "--report", "junit=@/r.xml", "--report", "json=@/r.json", "--exact", "c_passes",
                "f_waits_for_interrupt"});
   ASSERT_TRUE(run.wait_for_line("ready f_waits_for_interrupt"));
-  run.send(SIGKILL);
-  const int status = run.wait();
-  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
+  run.kill();
+  const auto status = run.wait();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_NE(exit_code_of(*status), 0);
 
   const std::string junit = run.file("r.xml");
   EXPECT_EQ(harness_test::xml_problem(junit), "") << junit;
-  EXPECT_NE(junit.find(R"(<testsuites name="interrupt_demo" tests="1" failures="0" errors="0")"), std::string::npos)
+  // The suite is named after the program's file ("interrupt_demo.exe" on Windows).
+  const std::string program = std::filesystem::path(INTERRUPT_DEMO_PATH).filename().string();
+  EXPECT_NE(junit.find(R"(<testsuites name=")" + program + R"(" tests="1" failures="0" errors="0")"), std::string::npos)
       << junit;
   EXPECT_NE(junit.find(R"(name="c_passes")"), std::string::npos) << junit;
   const std::string json = run.file("r.json");
@@ -153,10 +143,10 @@ TEST(KilledRunTest, LeavesAWholeJunitDocumentOfTheTestsThatFinished) {
 TEST(TimedOutRunTest, TestsRunningAtOnceThatEndInTheGraceEachGetTheirOwnVerdict) {
   DemoRun run({"--format", "json", "--test-threads", "2", "--test-timeout", "1", "--exact", "d_ends_early_in_the_grace",
                "e_ends_late_in_the_grace"});
-  const int status = run.wait();
+  const auto status = run.wait();
 
-  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(exit_code_of(*status), 101);
   const std::string json = run.file("stdout");
   std::istringstream lines(json);
   std::vector<std::string> sequence;
@@ -192,17 +182,19 @@ TEST(PrematureExitFileTest, IsCreatedAtTheStartAndLeftByARunThatDiesByASignal) {
   DemoRun run({"--exact", "a_waits_for_interrupt"}, {PREMATURE_EXIT_FILE});
   ASSERT_TRUE(run.wait_for_line("ready a_waits_for_interrupt"));
   EXPECT_TRUE(std::filesystem::exists(run.dir() / "premature-exit")) << "not created at the start";
-  run.send(SIGTERM);
-  const int status = run.wait();
-  ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
-  EXPECT_TRUE(std::filesystem::exists(run.dir() / "premature-exit")) << "removed by a run that died by SIGTERM";
+  const int signal = interruption_cases().front().signal;
+  run.send(signal);
+  const auto status = run.wait();
+  ASSERT_TRUE(status) << "still running";
+  ASSERT_TRUE(ended_by_interruption(*status, signal));
+  EXPECT_TRUE(std::filesystem::exists(run.dir() / "premature-exit")) << "removed by a run that died by " << signal;
 }
 
 TEST(PrematureExitFileTest, IsRemovedWhenATestWasGivenUpAndTheRunEndsWith101) {
   DemoRun run({"--test-timeout", "1", "--exact", "b_ignores_everything"}, {PREMATURE_EXIT_FILE});
-  const int status = run.wait();
-  ASSERT_TRUE(WIFEXITED(status)) << "wait status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 101);
+  const auto status = run.wait();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(exit_code_of(*status), 101);
   EXPECT_FALSE(std::filesystem::exists(run.dir() / "premature-exit"));
 }
 

@@ -5,7 +5,6 @@
 #include "internal/runner.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "harness/output.hpp"
 #include "harness/test_stop.hpp"
 #include "harness/warnings.hpp"
+#include "os/standard_streams.hpp"
 
 #include "run_captured.hpp"
 
@@ -77,7 +77,7 @@ void quick() {}
 TEST(RunnerTest, NotesALongRunningTestOnceAndLetsItFinish) {
   RecordingReporter reporter;
   g_reporter = &reporter;
-  OutputSink sink(STDOUT_FILENO);
+  OutputSink sink(os::STANDARD_OUTPUT);
   static constexpr harness::TestRecord SLOW = record("slow", &runs_until_noted);
   const SelectedTest tests[] = {{&SLOW, false}};
   RunnerSettings settings;
@@ -93,7 +93,7 @@ TEST(RunnerTest, NotesALongRunningTestOnceAndLetsItFinish) {
 int g_launches = 0;
 
 std::jthread launch_once(std::function<void()> work) {
-  if (++g_launches > 1) throw std::system_error(EAGAIN, std::system_category(), "pthread_create");
+  if (++g_launches > 1) throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
   return std::jthread(std::move(work));
 }
 
@@ -104,7 +104,7 @@ TEST(RunnerTest, AThreadThatCannotStartStopsTheRunAfterTheRunningOnes) {
                                                   record("third", &quick)};
   const std::vector<SelectedTest> tests = {{&TABLE[0], false}, {&TABLE[1], false}, {&TABLE[2], false}};
   RecordingReporter reporter;
-  OutputSink sink(STDOUT_FILENO);
+  OutputSink sink(os::STANDARD_OUTPUT);
   RunnerSettings settings;
   settings.max_parallel = 3;
   settings.launch = &launch_once;
@@ -166,7 +166,7 @@ struct [[nodiscard]] Release {
 // An abandoned thread may still forward pass-through output, so its sink
 // lives as long as the program, as run_tests keeps its own until it ends.
 OutputSink& lasting_sink() {
-  static OutputSink sink(STDOUT_FILENO);
+  static OutputSink sink(os::STANDARD_OUTPUT);
   return sink;
 }
 
@@ -215,7 +215,7 @@ TEST(RunnerDeadlineTest, FailsAPassingTestThatEndedLateAndShowsItsLimit) {
   static constexpr harness::TestRecord LATE = record("late", &reads_its_stop_then_overruns);
   const SelectedTest tests[] = {{&LATE, false}};
   CollectingReporter reporter;
-  OutputSink sink(STDOUT_FILENO);
+  OutputSink sink(os::STANDARD_OUTPUT);
   RunnerSettings settings;
   settings.time_limit = std::chrono::seconds(1);
   settings.stop_grace = std::chrono::seconds(20);
@@ -240,7 +240,7 @@ TEST(RunnerDeadlineTest, RestartingTheClockMovesTheDeadline) {
   static constexpr harness::TestRecord WAITS = record("waits", &restarts_its_clock_then_overruns_the_first_deadline);
   const SelectedTest tests[] = {{&WAITS, false}};
   CollectingReporter reporter;
-  OutputSink sink(STDOUT_FILENO);
+  OutputSink sink(os::STANDARD_OUTPUT);
   RunnerSettings settings;
   settings.time_limit = std::chrono::seconds(1);
   settings.stop_grace = std::chrono::milliseconds(100);
@@ -306,7 +306,7 @@ TEST(RunnerInterruptTest, FailsATestThatEndsWithinTheGraceAfterTheSignal) {
     while (!g_blocking && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    events->interrupt(SIGHUP);
+    events->interrupt(SIGINT);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     g_released = true;
   });
@@ -317,7 +317,7 @@ TEST(RunnerInterruptTest, FailsATestThatEndsWithinTheGraceAfterTheSignal) {
   ASSERT_EQ(reporter.outcomes.size(), 1u);
   EXPECT_EQ(reporter.outcomes[0].status, TestStatus::failed);
   ASSERT_TRUE(reporter.outcomes[0].failure.has_value());
-  EXPECT_EQ(reporter.outcomes[0].failure.value().message, "interrupted by SIGHUP");
+  EXPECT_EQ(reporter.outcomes[0].failure.value().message, "interrupted by SIGINT");
   // It ended, so what stands only for a test given up was withdrawn.
   EXPECT_EQ(reporter.outcomes[0].warnings, std::vector<std::string>{BLOCKING_WARNINGS[0]});
 }

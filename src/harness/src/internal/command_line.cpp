@@ -14,6 +14,7 @@
 #include "internal/help_text.hpp"
 #include "internal/option_table.hpp"
 #include "internal/suggestion.hpp"
+#include "os/path_text.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness::internal {
@@ -168,9 +169,10 @@ std::optional<std::string> finish(ParseState& state) {
 
 std::string program_base_name(int argc, const char* const* argv) {
   if (argc < 1 || argv[0] == nullptr) return "tests";
-  const std::string_view path = argv[0];
-  const std::string_view base = path.substr(path.rfind('/') + 1);
-  return base.empty() ? "tests" : std::string(base);
+  // Split as the system splits a path: at '/', and on Windows at '\\' and
+  // after a drive ("C:") too.
+  const std::string base = os::utf8_of(os::path_from_utf8(argv[0]).filename());
+  return base.empty() ? "tests" : base;
 }
 
 CommandLine parse_command_line(int argc, const char* const* argv, const EnvironmentLookup& lookup) {

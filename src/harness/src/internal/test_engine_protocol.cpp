@@ -14,6 +14,7 @@
 #include "harness/debug_form.hpp"
 #include "internal/number_parsing.hpp"
 #include "os/file.hpp"
+#include "os/path_text.hpp"
 #include "os/unique_fd.hpp"
 #include "text/terminal_safe.hpp"
 
@@ -91,7 +92,7 @@ std::variant<std::optional<Shard>, CommandLineError> resolve_shard(const Options
 
 std::optional<std::string> touch_shard_status_files(const TestEngine& engine) {
   for (const EngineFile& file : engine.shard_status_files) {
-    const os::UniqueFd fd = os::open_for_writing(file.path, os::WriteMode::keep);
+    const os::UniqueFd fd = os::open_for_writing(os::path_from_utf8(file.path), os::WriteMode::keep);
     if (fd.get() == -1) {
       return fmt::format(
           "error: cannot create the shard status file {} ({}): {}; check that its directory exists and "

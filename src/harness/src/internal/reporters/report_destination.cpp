@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "os/file_status.hpp"
+#include "os/path_text.hpp"
 #include "text/terminal_safe.hpp"
 
 namespace harness::internal {
@@ -59,7 +60,10 @@ Settled settle(const ReportRequest& request) {
   if (request.path.empty())
     throw ReportPathError(fmt::format("error: {}: the report file's path is empty", request.option));
 
-  if (const std::optional<os::FileStatus> info = os::file_status(request.path)) {
+  // The request is UTF-8 text: on Windows a path made from it directly
+  // would read it in the ANSI code page.
+  const fs::path requested = os::path_from_utf8(request.path);
+  if (const std::optional<os::FileStatus> info = os::file_status(requested)) {
     if (is_discarding_device(*info)) {
       settled.destination.device = true;
       return settled;  // any number of reports may go nowhere
@@ -70,13 +74,13 @@ Settled settle(const ReportRequest& request) {
           shown(request), kind_of(info->kind)));
     }
     std::error_code error;
-    const fs::path file = fs::canonical(request.path, error);
+    const fs::path file = fs::canonical(requested, error);
     if (error) {
       throw ReportPathError(
           fmt::format("error: {}: cannot resolve the report file's path: {}", shown(request), error.message()));
     }
     settled.destination.directory = file.parent_path();
-    settled.destination.name = file.filename().string();
+    settled.destination.name = os::utf8_of(file.filename());
     settled.identity = fmt::format("{}:{}", info->file_system, info->file);
     return settled;
   }
@@ -89,14 +93,15 @@ Settled settle(const ReportRequest& request) {
   // A name not taken yet, or a symbolic link to one: the file is created
   // where the chain of links ends, each relative target read against the
   // directory of its own link, as the kernel would.
-  fs::path next(request.path);
+  fs::path next = requested;
   for (int followed = 0;; ++followed) {
     const fs::path name = next.filename();
     std::error_code error;
     const fs::path directory = fs::canonical(next.has_parent_path() ? next.parent_path() : fs::path("."), error);
     if (error || name.empty() || name == "." || name == "..") {
-      const std::string led_to =
-          followed == 0 ? std::string() : fmt::format(" (its links lead to {})", text::terminal_safe(next.string()));
+      const std::string led_to = followed == 0
+                                     ? std::string()
+                                     : fmt::format(" (its links lead to {})", text::terminal_safe(os::utf8_of(next)));
       throw ReportPathError(
           fmt::format("error: cannot create the report file: {}{}: {}; check that its directory exists and is writable",
                       shown(request), led_to, error ? error.message() : "the path names a directory"));
@@ -105,8 +110,8 @@ Settled settle(const ReportRequest& request) {
     const std::optional<os::FileStatus> entry = os::link_status(file);
     if (!entry || entry->kind != os::FileKind::symbolic_link) {
       settled.destination.directory = directory;
-      settled.destination.name = name.string();
-      settled.identity = file.string();
+      settled.destination.name = os::utf8_of(name);
+      settled.identity = os::utf8_of(file);
       return settled;
     }
     if (followed == MAX_LINKS_FOLLOWED) {
@@ -118,7 +123,7 @@ Settled settle(const ReportRequest& request) {
     const fs::path target = fs::read_symlink(file, error);
     if (error) {
       throw ReportPathError(fmt::format("error: {}: cannot read the symbolic link {}: {}; check its permissions",
-                                        shown(request), text::terminal_safe(file.string()), error.message()));
+                                        shown(request), text::terminal_safe(os::utf8_of(file)), error.message()));
     }
     next = target.is_absolute() ? target : directory / target;
   }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "internal/reporters/reporters.hpp"
 #include "os/atomic_file.hpp"
 #include "os/file.hpp"
+#include "os/path_text.hpp"
 #include "os/standard_streams.hpp"
 #include "os/system_call.hpp"
 #include "os/unique_fd.hpp"
@@ -52,8 +54,9 @@ struct ReportOutputs::File {
   // was looked at fails here (ENXIO without a reader) or is refused below
   // instead of holding the run in open().
   void open_for_lines() {
-    const std::string path =
-        destination.device ? destination.path : (destination.directory / destination.name).string();
+    const std::filesystem::path path = destination.device
+                                           ? os::path_from_utf8(destination.path)
+                                           : destination.directory / os::path_from_utf8(destination.name);
     fd = os::open_for_writing(path, os::WriteMode::append);
     os::check_errno(fd.get(), fmt::format("open {}", destination.path));
     const std::optional<bool> regular = os::is_regular_file(fd.get());
