@@ -23,13 +23,7 @@ namespace {
 
 using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTest through ADL
 namespace fs = std::filesystem;
-using yix_test::ChildResult;
-using yix_test::emitted;
-using yix_test::is_one_warning_line;
-using yix_test::MAIN_RECORD;
-using yix_test::read_bytes;
 using yix_test::RECORDED_9_9_9;
-using yix_test::run_yix_hook_check;
 using yix_test::sentinel_in;
 using yix_test::write_bytes;
 

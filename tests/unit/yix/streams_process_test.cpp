@@ -28,16 +28,12 @@ using unit_test::PrintTo;  // NOLINT(misc-unused-using-decls): found by GoogleTe
 namespace fs = std::filesystem;
 using yix_test::ChildResult;
 using yix_test::ChildStreams;
-using yix_test::emitted;
 using yix_test::InputCase;
 using yix_test::is_one_warning_line;
 using yix_test::MAIN_RECORD;
 using yix_test::OutputCase;
 using yix_test::Pipe;
 using yix_test::PreparedInput;
-using yix_test::read_bytes;
-using yix_test::RECORDED_9_9_9;
-using yix_test::sentinel_in;
 using yix_test::StreamChoice;
 
 struct BadRecordCase {
