@@ -38,8 +38,8 @@ using yix_test::write_bytes;
 // after the first came at most, which leaves the runs queued behind it a
 // second of their own bound of 1.5 s on the wait (under wine, where each
 // start takes a tenth of a second or more, not all of them come in time).
-// Twice as many runs queue past that bound where yix polls flock under
-// ThreadSanitizer (the portable tree). The ungated row starts thirty-two
+// Twice as many runs queue past that bound where yix polls flock, the Linux
+// fast paths off, under a sanitizer. The ungated row starts thirty-two
 // runs and lets them meet as they come: the ones that find the sentinel
 // written stay silent.
 struct ParallelCase {
