@@ -6,13 +6,19 @@
 // installation must offer the primer and record that it did; every other
 // run must stay silent.
 
+#include <fmt/format.h>
+
 #include <array>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "harness/assertions.hpp"
 #include "harness/run.hpp"
+#include "os/process_start.hpp"
 #include "support/hook/launcher.hpp"
 #include "support/hook/run_hook_check.hpp"
 #include "support/hook_envelope.hpp"
@@ -251,6 +257,20 @@ std::string help_footer() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments as UTF-8 text, as the harness reads them: on Windows the
+  // C runtime's argv holds them in the ANSI code page, which loses every
+  // letter beyond it (a report file's name, a test's).
+  std::vector<std::string> arguments;
+  try {
+    arguments = os::utf8_arguments(argc, argv);
+  } catch (const std::exception& error) {
+    fmt::print(stderr, "error: cannot read the command line: {}; start the program again\n", error.what());
+    return harness::EXIT_TESTS_FAILED;
+  }
+  std::vector<const char*> words;
+  words.reserve(arguments.size() + 1);
+  for (const std::string& argument : arguments) words.push_back(argument.c_str());
+  words.push_back(nullptr);
   const std::string footer = help_footer();
-  return harness::run_tests(TESTS, argc, argv, {.help_footer = footer});
+  return harness::run_tests(TESTS, static_cast<int>(arguments.size()), words.data(), {.help_footer = footer});
 }

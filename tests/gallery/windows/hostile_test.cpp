@@ -227,7 +227,9 @@ TEST(TimeLimit, EndsEveryTestAndEveryHookProcess) {
 }
 
 // The real yix copied under a path with spaces and letters beyond ASCII,
-// and the homes made under another such path: every test passes.
+// and the homes made under another such path: every test passes. A report
+// file named on the command line with such letters (beyond any ANSI code
+// page) is written under exactly that name.
 TEST(SpacedNonAsciiPaths, EveryTestPasses) {
   const fixture::TempDir scratch;
   const fs::path hook_directory = scratch.path() / fixture::text_path("hook dir \xC3\xA9t\xC3\xA9 \xE6\x97\xA5");
@@ -236,11 +238,20 @@ TEST(SpacedNonAsciiPaths, EveryTestPasses) {
   fs::create_directory(temporary);
   const fs::path hook = hook_directory / "yix.exe";
   fs::copy_file(fs::path(QOR_REAL_YIX), hook);
+  const std::string report_name =
+      "report \xC5\x82\xC3\xB3"
+      "d\xC5\xBA \xE6\x97\xA5.xml";
+  const fs::path report = scratch.path() / fixture::text_path(report_name);
 
   const ProgramResult run =
-      run_program({.hook = hook, .temporary_directory = temporary, .arguments = {"--format", "json"}});
+      run_program({.hook = hook,
+                   .temporary_directory = temporary,
+                   .arguments = {"--format", "json", "--report", "junit=" + fixture::path_text(report)}});
   expect_verdicts(run, {});
   EXPECT_EQ(leftovers(temporary), "") << "the suite left files in the temporary directory";
+  EXPECT_GT(fs::exists(report) ? fs::file_size(report) : 0U, 0U)
+      << "no report at " << report_name << "; in " << fixture::path_text(scratch.path()) << ":"
+      << leftovers(scratch.path());
 }
 
 }  // namespace
