@@ -9,6 +9,15 @@
 
 namespace os {
 
+// The variable that names the user's home directory: HOME on the POSIX
+// systems; USERPROFILE on Windows, where HOME is set only by the shells that
+// bring their own (MSYS2's, Git Bash).
+#if defined(_WIN32)
+inline constexpr const char* USER_HOME_VARIABLE = "USERPROFILE";
+#else
+inline constexpr const char* USER_HOME_VARIABLE = "HOME";
+#endif
+
 // The value of `name`, or nothing when it is not set.
 [[nodiscard]] std::optional<std::string> environment_variable(std::string_view name);
 

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "os/environment.hpp"
+
 namespace yix {
 
 inline constexpr std::string_view HOOK_CHECK_COMMAND = "hook-check";
@@ -12,7 +14,8 @@ inline constexpr std::string_view HELP_COMMAND = "help";
 
 // Null-terminated, for getenv.
 inline constexpr const char* PLUGIN_HOME_VARIABLE = "QOR_HOME";
-inline constexpr const char* USER_HOME_VARIABLE = "HOME";
+// The user's home as the system names it (HOME, or USERPROFILE on Windows).
+inline constexpr const char* USER_HOME_VARIABLE = os::USER_HOME_VARIABLE;
 inline constexpr const char* VERSION_OVERRIDE_VARIABLE = "QOR_OVERRIDE_PKG_VERSION";
 inline constexpr const char* ECHO_COMMUNE_VARIABLE = "YIX_ECHO_COMMUNE";
 

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "file_util.hpp"
 #include "support/sandbox/temp_dir.hpp"
 #include "test_only/by_label.hpp"
 #include "warning_check.hpp"
+#include "yix/names.hpp"
 #include "yix_run.hpp"
 
 namespace {
@@ -164,6 +168,16 @@ TEST_P(HelpTextTest, IsItsGoldenText) {
   const std::size_t at = golden.find(placeholder);
   ASSERT_NE(at, std::string::npos) << file;
   golden.replace(at, placeholder.size(), version.out.substr(4, version.out.size() - 5));
+  // The golden text names the user's home as the POSIX systems do; on
+  // Windows it is USERPROFILE, in the same column.
+  if (std::string_view(yix::USER_HOME_VARIABLE) != "HOME") {
+    for (const auto& [posix, windows] : {std::pair<std::string, std::string>{"$HOME/", "$USERPROFILE/"},
+                                         std::pair<std::string, std::string>{"  HOME       ", "  USERPROFILE"}}) {
+      for (std::size_t found = golden.find(posix); found != std::string::npos; found = golden.find(posix, found)) {
+        golden.replace(found, posix.size(), windows);
+      }
+    }
+  }
 
   const ChildResult run = run_yix(GetParam().arguments);
   ASSERT_TRUE(run.exited_with(0)) << run.status_text();

@@ -11,6 +11,7 @@
 
 #include "os/path_text.hpp"
 #include "test_only/by_label.hpp"
+#include "yix/names.hpp"
 
 namespace settings_test {
 namespace {
@@ -55,11 +56,17 @@ TEST_P(PluginHomeTest, FollowsQorHomeThenHome) {
   EXPECT_EQ(home ? std::optional<std::string>(generic(*home)) : std::nullopt, GetParam().plugin_home);
 }
 
+// The user's home is HOME on the POSIX systems and USERPROFILE on Windows;
+// the other system's variable is no home.
+const std::string USER_HOME = yix::USER_HOME_VARIABLE;
+const std::string OTHER_SYSTEMS_HOME = USER_HOME == "HOME" ? "USERPROFILE" : "HOME";
+
 INSTANTIATE_TEST_SUITE_P(Environments, PluginHomeTest,
-                         testing::Values(HomeCase{"qor_home_first", {{"QOR_HOME", "/q"}, {"HOME", "/h"}}, "/q"},
-                                         HomeCase{"empty_qor_home", {{"QOR_HOME", ""}, {"HOME", "/h"}}, "/h/.qor"},
-                                         HomeCase{"home_only", {{"HOME", "/h"}}, "/h/.qor"},
-                                         HomeCase{"both_empty", {{"QOR_HOME", ""}, {"HOME", ""}}, std::nullopt},
+                         testing::Values(HomeCase{"qor_home_first", {{"QOR_HOME", "/q"}, {USER_HOME, "/h"}}, "/q"},
+                                         HomeCase{"empty_qor_home", {{"QOR_HOME", ""}, {USER_HOME, "/h"}}, "/h/.qor"},
+                                         HomeCase{"home_only", {{USER_HOME, "/h"}}, "/h/.qor"},
+                                         HomeCase{"both_empty", {{"QOR_HOME", ""}, {USER_HOME, ""}}, std::nullopt},
+                                         HomeCase{"other_systems_home", {{OTHER_SYSTEMS_HOME, "/o"}}, std::nullopt},
                                          HomeCase{"neither", {}, std::nullopt}),
                          unit_test::ByLabel());
 

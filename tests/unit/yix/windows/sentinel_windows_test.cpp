@@ -6,9 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
-#include <latch>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,8 +35,30 @@ fs::path sentinel_in(const fs::path& home) { return home / yix::SENTINEL_FILE_NA
 // one after another, the last after all the others' writes: yix's own bound
 // on the wait, meant for one run behind another, runs out under wine on a
 // loaded machine, so each claim waits up to CLAIM_WAIT, and one that throws
-// anyway fails the test rather than the whole program.
+// anyway fails the test rather than the whole program. The gate counts the
+// threads that have started under a mutex: std::latch's wait, on mingw's
+// libstdc++ 12 under wine and load, now and then missed the last count and
+// held the gate shut for good.
 constexpr std::chrono::seconds CLAIM_WAIT{30};
+
+// How many claim threads have started, and a wait for all of them, bounded.
+class StartedCount {
+ public:
+  void count_up() {
+    const std::lock_guard lock(mutex_);
+    ++count_;
+    changed_.notify_all();
+  }
+  [[nodiscard]] bool wait_for(int count, std::chrono::seconds bound) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return count_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int count_ = 0;
+};
 
 TEST(SentinelTestOnWindows, ConcurrentClaimsHaveExactlyOneWinner) {
   constexpr int claim_count = 16;
@@ -46,13 +69,13 @@ TEST(SentinelTestOnWindows, ConcurrentClaimsHaveExactlyOneWinner) {
     }
     std::atomic<int> winners{0};
     std::atomic<int> failed_claims{0};
-    std::latch started(claim_count);
+    StartedCount started;
     std::vector<std::jthread> threads;
     {
       const yix_test::HeldLock gate(home.path());
       for (int i = 0; i < claim_count; ++i) {
         threads.emplace_back([&] {
-          started.count_down();
+          started.count_up();
           try {
             if (yix::claim_sentinel(home.path(), "9.9.9", CLAIM_WAIT) == Claim::claimed) ++winners;
           } catch (const std::exception&) {
@@ -60,7 +83,7 @@ TEST(SentinelTestOnWindows, ConcurrentClaimsHaveExactlyOneWinner) {
           }
         });
       }
-      started.wait();
+      EXPECT_TRUE(started.wait_for(claim_count, CLAIM_WAIT)) << "not every claim thread started";
     }  // the gate opens
     threads.clear();
     EXPECT_EQ(failed_claims.load(), 0) << "recorded before: " << recorded_before;
