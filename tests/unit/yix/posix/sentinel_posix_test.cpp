@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <exception>
 #include <filesystem>
-#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "concurrent_claims.hpp"
 #include "file_util.hpp"
 #include "home_lock.hpp"
 #include "support/sandbox/temp_dir.hpp"
@@ -41,43 +40,27 @@ TEST(SentinelTestOnPosix, PlantedSymlinkIsReplacedNotFollowed) {
 }
 
 // Threads of one process stand in for concurrent runs here: flock locks
-// belong to open file descriptions, and each claim opens its own. The test
-// holds the home's lock until every claim has come for it, so that all of
-// them have found no matching sentinel before any can write one. The claims
-// then take the lock one after another, the last after all the others'
-// writes: yix's own bound on the wait, meant for one run behind another,
-// could run out on a loaded machine, so each claim waits up to CLAIM_WAIT,
-// and one that throws anyway fails the test rather than the whole program.
-constexpr std::chrono::seconds CLAIM_WAIT{30};
-
+// belong to open file descriptions, and each claim opens its own. The gate
+// counts the descriptors open on the home.
 TEST(SentinelTestOnPosix, ConcurrentClaimsHaveExactlyOneWinner) {
-  constexpr int claim_count = 16;
-  for (const char* recorded_before : {"", R"({"version":"1.0.0"})"}) {
+  for (const std::string_view recorded_before : yix_test::RECORDED_BEFORE) {
     const fixture::TempDir home;
-    if (*recorded_before != '\0') {
+    if (!recorded_before.empty()) {
       ASSERT_TRUE(write_bytes(sentinel_in(home.path()), recorded_before));
     }
-    std::atomic<int> winners{0};
-    std::atomic<int> failed_claims{0};
+    yix_test::ClaimCount count;
     std::vector<std::jthread> threads;
     {
       const yix_test::HeldLock gate(home.path());
-      for (int i = 0; i < claim_count; ++i) {
-        threads.emplace_back([&] {
-          try {
-            if (yix::claim_sentinel(home.path(), "9.9.9", CLAIM_WAIT) == Claim::claimed) ++winners;
-          } catch (const std::exception&) {
-            ++failed_claims;
-          }
-        });
+      for (int i = 0; i < yix_test::CLAIM_COUNT; ++i) {
+        threads.emplace_back([&] { yix_test::claim_counted(home.path(), count); });
       }
       // The gate's own descriptor and one per claim.
-      EXPECT_TRUE(gate.wait_for_waiters(claim_count + 1, std::chrono::milliseconds(1000), std::chrono::seconds(30)));
+      EXPECT_TRUE(
+          gate.wait_for_waiters(yix_test::CLAIM_COUNT + 1, std::chrono::milliseconds(1000), std::chrono::seconds(30)));
     }  // the gate opens
     threads.clear();
-    EXPECT_EQ(failed_claims.load(), 0) << "recorded before: " << recorded_before;
-    EXPECT_EQ(winners.load(), 1) << "recorded before: " << recorded_before;
-    EXPECT_EQ(read_bytes(sentinel_in(home.path())), R"({"version":"9.9.9"})");
+    yix_test::expect_one_winner(home.path(), count, recorded_before);
   }
 }
 
